@@ -1,0 +1,68 @@
+// The room server of zirh-server: lobby, rooms, spawns, remote calls and transform relay.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace zirh {
+class ServerTransport;
+}
+
+namespace zirh::server {
+
+struct RoomServerConfig {
+  std::string host = "0.0.0.0";
+  uint16_t port = 47770;
+  int maxPlayers = 2000;          // connected players; one more is refused with the "server full" cause
+  std::string gameVersion;        // empty accepts every version; otherwise hello must match exactly
+  int peerTimeoutMs = 10000;      // a peer silent this long is dropped and leaves its room
+  int maxRoomPlayers = 16;        // upper bound for a room's own max-players (0 in a request = this)
+};
+
+// Adds the room server's options (--room-host, --room-port, ...; environment ZIRH_ROOM_*).
+void AddRoomOptions(CLI::App& app, RoomServerConfig& cfg);
+
+// Counters a test or the health check can read; malformed input is counted, never fatal.
+struct RoomServerStats {
+  uint64_t connected = 0;       // peers now connected
+  uint64_t malformed = 0;       // messages that failed to decode or were oversized
+  uint64_t rejected = 0;        // well-formed messages refused (wrong room, not the owner, ...)
+  uint64_t relayed = 0;         // messages sent on to other peers
+  uint64_t rooms = 0;           // rooms open now
+};
+
+class RoomServerCore;
+
+class RoomServer {
+ public:
+  // Listens on ENet at cfg.host:cfg.port once Start is called.
+  explicit RoomServer(RoomServerConfig cfg);
+  // Runs over a transport owned by the caller (in-memory tests); Start only checks the settings.
+  RoomServer(RoomServerConfig cfg, ServerTransport& transport);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  bool Start(std::string& error);
+  // Serves until stop is set; the ENet host lives on this thread only.
+  void Run(std::atomic<bool>& stop);
+  // Handles every event waiting now (waits up to timeoutMs for the first); for stepped tests.
+  void Poll(int timeoutMs = 0);
+
+  RoomServerStats Stats() const;
+  const RoomServerConfig& Config() const;
+
+ private:
+  RoomServerConfig cfg_;
+  std::unique_ptr<ServerTransport> ownedTransport_;
+  ServerTransport* transport_ = nullptr;
+  std::unique_ptr<RoomServerCore> core_;
+};
+
+}  // namespace zirh::server
