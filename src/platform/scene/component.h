@@ -1,0 +1,89 @@
+// Component: the base of every behaviour, with the lifecycle hooks the world calls.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/ref.h"
+#include "platform/scene/sequence.h"
+
+namespace zirh {
+
+class GameObject;
+class Transform;
+class World;
+class Collider2D;
+struct Collision2D;
+struct TypeInfo;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  virtual const TypeInfo& Type() const = 0;
+
+  template <class T> T* GetComponent() const;
+
+  // Starts a timed sequence that runs until it ends or this component's object is destroyed.
+  SequenceHandle StartSequence(Sequence sequence);
+  void StopSequence(SequenceHandle handle);
+  void StopAllSequences();
+
+ protected:
+  friend class World;
+  friend class GameObject;
+  friend class SceneBuilder;
+  friend struct ComponentEvents;
+
+  // Inside Instantiate, once the whole object tree and its fields are set.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  // At the start of the frame after creation, before the fixed steps.
+  virtual void OnFirstFrame() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+
+  // Physics notifications, dispatched after the step.
+  virtual void OnCollisionEnter(const Collision2D&) {}
+  virtual void OnTriggerEnter(Collider2D&) {}
+  virtual void OnTriggerStay(Collider2D&) {}
+  virtual void OnTriggerExit(Collider2D&) {}
+
+ private:
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool destroyed_ = false;
+};
+
+// The doors through which the platform modules (physics) deliver notifications.
+struct ComponentEvents {
+  static void CollisionEnter(Component& c, const Collision2D& col) { c.OnCollisionEnter(col); }
+  static void TriggerEnter(Component& c, Collider2D& other) { c.OnTriggerEnter(other); }
+  static void TriggerStay(Component& c, Collider2D& other) { c.OnTriggerStay(other); }
+  static void TriggerExit(Component& c, Collider2D& other) { c.OnTriggerExit(other); }
+};
+
+}  // namespace zirh
+
+#include "platform/scene/game_object.h"
+
+namespace zirh {
+template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+}  // namespace zirh

@@ -1,0 +1,146 @@
+// Timed sequences and the scheduler that resumes them.
+#include "platform/scene/sequence.h"
+
+#include <algorithm>
+
+#include "platform/scene/component.h"
+#include "platform/scene/sequence_scheduler.h"
+#include "platform/scene/world.h"
+
+namespace zirh {
+
+void Sequence::promise_type::unhandled_exception() {
+  if (!state || !state->world) return;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    state->world->log().Error("timed sequence failed: {}", e.what());
+  } catch (...) {
+    state->world->log().Error("timed sequence failed with an unknown exception");
+  }
+}
+
+std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation) {
+    if (p.state) {
+      p.state->leaf = p.continuation;
+      p.state->kind = SequenceState::WaitKind::None;
+    }
+    return p.continuation;
+  }
+  if (p.state) p.state->done = true;
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
+  auto& child = handle_.promise();
+  child.state = parent.promise().state;
+  child.continuation = parent;
+  if (child.state) child.state->leaf = handle_;
+  return handle_;
+}
+
+void Wait::await_suspend(Sequence::Handle h) const noexcept {
+  SequenceState* s = h.promise().state;
+  if (!s) return;
+  s->kind = SequenceState::WaitKind::Time;
+  s->until = s->world->clock().time() + seconds;
+  s->suspendFrame = s->world->clock().frameCount();
+}
+
+void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
+  SequenceState* s = h.promise().state;
+  if (!s) return;
+  s->kind = SequenceState::WaitKind::Frame;
+  s->suspendFrame = s->world->clock().frameCount();
+}
+
+void Until::await_suspend(Sequence::Handle h) noexcept {
+  SequenceState* s = h.promise().state;
+  if (!s) return;
+  s->kind = SequenceState::WaitKind::Condition;
+  s->condition = std::move(condition);
+  s->suspendFrame = s->world->clock().frameCount();
+}
+
+SequenceScheduler::~SequenceScheduler() { StopAll(); Sweep(); }
+
+SequenceHandle SequenceScheduler::Start(Sequence sequence, const Component& owner) {
+  if (!sequence.valid() || sequence.done()) return {};
+  auto state = std::make_unique<SequenceState>();
+  SequenceState* s = state.get();
+  s->world = &world_;
+  s->id = nextId_++;
+  s->owner = owner.gameObject().token();
+  s->ownerComponent = &owner;
+  s->root = std::move(sequence);
+  s->root.handle_.promise().state = s;
+  s->leaf = s->root.handle_;
+  states_.push_back(std::move(state));
+  SequenceHandle handle{s->id};
+  ++resuming_;
+  s->leaf.resume();
+  --resuming_;
+  return handle;
+}
+
+void SequenceScheduler::Stop(SequenceHandle handle) {
+  for (auto& s : states_)
+    if (s->id == handle.id) s->stopped = true;
+  Sweep();
+}
+
+void SequenceScheduler::StopOwnedBy(const Component& owner) {
+  for (auto& s : states_)
+    if (s->ownerComponent == &owner) s->stopped = true;
+  Sweep();
+}
+
+void SequenceScheduler::StopAll() {
+  for (auto& s : states_) s->stopped = true;
+}
+
+void SequenceScheduler::ResumeDue() {
+  const int64_t frame = world_.clock().frameCount();
+  const double now = world_.clock().time();
+  const size_t count = states_.size();  // sequences started meanwhile wait for the next frame
+  ++resuming_;
+  for (size_t i = 0; i < count; ++i) {
+    SequenceState* s = states_[i].get();
+    if (s->done || s->stopped || !s->owner->alive) continue;
+    if (frame <= s->suspendFrame) continue;
+    bool due = false;
+    switch (s->kind) {
+      case SequenceState::WaitKind::None: due = true; break;
+      case SequenceState::WaitKind::Frame: due = true; break;
+      case SequenceState::WaitKind::Time: due = now >= s->until - 1e-9; break;
+      case SequenceState::WaitKind::Condition: due = !s->condition || s->condition(); break;
+    }
+    if (!due) continue;
+    s->kind = SequenceState::WaitKind::None;
+    s->condition = nullptr;
+    s->leaf.resume();
+  }
+  --resuming_;
+  Sweep();
+}
+
+void SequenceScheduler::Sweep() {
+  if (resuming_ > 0) return;  // frames are never destroyed while one of them runs
+  std::vector<std::unique_ptr<SequenceState>> ended;
+  auto keep = std::stable_partition(states_.begin(), states_.end(), [](const std::unique_ptr<SequenceState>& s) {
+    return !(s->done || s->stopped || !s->owner->alive);
+  });
+  for (auto it = keep; it != states_.end(); ++it) ended.push_back(std::move(*it));
+  states_.erase(keep, states_.end());
+  ended.clear();  // destroys the coroutine frames, nested ones with them
+}
+
+size_t SequenceScheduler::running() const {
+  size_t n = 0;
+  for (auto& s : states_) n += !(s->done || s->stopped || !s->owner->alive);
+  return n;
+}
+
+}  // namespace zirh

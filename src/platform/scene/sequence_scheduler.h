@@ -1,0 +1,55 @@
+// Runs the timed sequences of one world: starts them, resumes those that are due once per frame,
+// and ends them with their object.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/ref.h"
+#include "platform/scene/sequence.h"
+
+namespace zirh {
+
+class Component;
+
+struct SequenceState {
+  enum class WaitKind { None, Time, Frame, Condition };
+  World* world = nullptr;
+  uint64_t id = 0;
+  std::shared_ptr<LifeToken> owner;
+  const Component* ownerComponent = nullptr;
+  Sequence root;
+  std::coroutine_handle<> leaf;  // the innermost running sequence of the chain
+  WaitKind kind = WaitKind::None;
+  double until = 0;
+  int64_t suspendFrame = 0;
+  std::function<bool()> condition;
+  bool done = false;
+  bool stopped = false;
+};
+
+class SequenceScheduler {
+ public:
+  explicit SequenceScheduler(World& world) : world_(world) {}
+  ~SequenceScheduler();
+
+  // Runs the sequence at once up to its first wait.
+  SequenceHandle Start(Sequence sequence, const Component& owner);
+  void Stop(SequenceHandle handle);
+  void StopOwnedBy(const Component& owner);
+  void StopAll();
+  // The frame's sequence step: resumes every sequence whose wait is over.
+  void ResumeDue();
+  size_t running() const;
+
+ private:
+  void Sweep();
+  World& world_;
+  std::vector<std::unique_ptr<SequenceState>> states_;
+  uint64_t nextId_ = 1;
+  int resuming_ = 0;
+};
+
+}  // namespace zirh

@@ -1,0 +1,72 @@
+// Transform: position, rotation about the view axis (degrees) and scale, local and world, with
+// parent and children.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/math.h"
+
+namespace zirh {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  float localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(float degrees);
+  void SetLocalScale(Vec3 s);
+
+  Vec3 position() const;
+  float rotation() const;  // world rotation in degrees, counter-clockwise
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(float degrees);
+  void SetPositionAndRotation(Vec3 p, float degrees);
+  void Translate(Vec3 delta) { SetPosition(position() + delta); }
+  void Rotate(float degrees) { SetLocalRotation(localRotation_ + degrees); }
+
+  // The facing: the local y axis in world space (x and y; z is 0).
+  Vec3 up() const;
+  Vec3 right() const;
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+
+  Transform* parent() const { return parent_; }
+  Transform* root();
+  // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(i); }
+  // A descendant by a path of child names ("Barrel/FirePoint1"); null when absent.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform& ancestor) const;
+
+  // Bumped on every change of this transform or one of its ancestors' (physics sync reads it).
+  uint64_t version() const;
+
+ private:
+  friend class World;
+  void Touch() { ++ownVersion_; }
+  GameObject& owner_;
+  Vec3 localPosition_{};
+  float localRotation_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  uint64_t ownVersion_ = 0;
+};
+
+}  // namespace zirh

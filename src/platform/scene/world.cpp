@@ -1,0 +1,387 @@
+// The world's frame, object lifecycle, destruction and scene loading.
+#include "platform/scene/world.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/scene_builder.h"
+
+namespace zirh {
+
+World::World(std::shared_ptr<const Content> content, uint64_t seed, std::string name)
+    : name_(std::move(name)), content_(content ? std::move(content) : std::make_shared<Content>()), random_(seed),
+      sequences_(*this) {
+  if (!name_.empty()) log_.prefix = "[" + name_ + "] ";
+}
+
+World::~World() {
+  tearingDown_ = true;
+  sequences_.StopAll();
+  for (auto& o : objects_)
+    if (o && !o->transform().parent()) Destroy(o.get());
+  DestroyMarked();
+  for (auto& o : objects_)
+    if (o && !o->transform().parent()) DestroyNow(*o);
+  systems_.clear();
+  instances_.clear();
+  // Services go in the reverse order of their creation: later ones may use earlier ones.
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  services_.clear();
+}
+
+void World::Frame(float dt) {
+  dt = std::clamp(dt, 0.0f, FrameClock::kMaxFrameTime);
+  ++clock_.frameCount_;
+  clock_.deltaTime_ = dt;
+  clock_.time_ += dt;
+
+  for (WorldSystem* s : systems_) s->BeginFrame();
+  RunFirstFrames();
+
+  const float h = FrameClock::kFixedStep;
+  while (clock_.fixedTime_ + h <= clock_.time_ + 1e-7) {
+    clock_.fixedTime_ += h;
+    clock_.inFixedStep_ = true;
+    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+    for (WorldSystem* s : systems_) s->FixedStep(h);
+    clock_.inFixedStep_ = false;
+  }
+
+  ForEachRunning([](Component& c) { c.Update(); });
+  sequences_.ResumeDue();
+  ForEachRunning([](Component& c) { c.LateUpdate(); });
+  ProcessTimedDestroys();
+  LoadPendingScene();
+  DestroyMarked();
+  for (WorldSystem* s : systems_) s->EndFrame();
+  Compact();
+}
+
+void World::RunFor(double seconds, float dt) {
+  const double end = clock_.time_ + seconds - 1e-7;
+  while (clock_.time_ < end) Frame(dt);
+}
+
+template <class F> void World::ForEachRunning(F&& f) {
+  const size_t n = components_.size();  // components added meanwhile have not started
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || c->destroyed_ || !c->enabled_) continue;
+    if (!c->object_->activeInHierarchy()) continue;
+    f(*c);
+  }
+}
+
+void World::RunFirstFrames() {
+  // Only what was waiting when the frame began: objects created now start next frame.
+  std::vector<Component*> batch;
+  batch.swap(pendingFirstFrame_);
+  std::vector<Component*> waiting;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Component* c = batch[i];
+    if (!c || c->destroyed_ || c->started_) continue;
+    if (c->object_->pendingDestroy_) continue;
+    if (!c->isActiveAndEnabled()) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->OnFirstFrame();
+    // A component destroyed by an earlier one's first frame must not run: clear it from the batch.
+    for (size_t j = i + 1; j < batch.size(); ++j)
+      if (batch[j] && batch[j]->destroyed_) batch[j] = nullptr;
+  }
+  pendingFirstFrame_.insert(pendingFirstFrame_.begin(), waiting.begin(), waiting.end());
+}
+
+GameObject& World::NewObject(std::string name) {
+  auto o = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *o;
+  ref.serial_ = nextSerial_++;
+  objects_.push_back(std::move(o));
+  return ref;
+}
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+  GameObject& o = NewObject(std::move(name));
+  if (parent) o.transform().SetParent(parent, false);
+  GameObject* list[] = {&o};
+  StartLifecycle(list, false);
+  return o;
+}
+
+GameObject* World::Instantiate(std::string_view templateName, const SpawnParams& params) {
+  if (tearingDown_) return nullptr;
+  const ContentFile* file = content_->FindTemplate(templateName);
+  if (!file) {
+    log_.Error("cannot instantiate '{}': no such template in the content", templateName);
+    return nullptr;
+  }
+  SceneBuilder builder(*this);
+  GameObject* root = nullptr;
+  try {
+    root = &builder.BuildTemplate(*file, params.parent);
+    builder.ResolveReferences();
+  } catch (const DataError& e) {
+    builder.Abandon();
+    log_.Error("cannot instantiate '{}': {}", templateName, e.what());
+    return nullptr;
+  }
+  root->transform().SetPositionAndRotation(params.position, params.rotation);
+  if (params.beforeCreate) params.beforeCreate(*root);
+  StartLifecycle(builder.built(), false);
+  return root;
+}
+
+void World::StartLifecycle(std::span<GameObject* const> objects, bool fromScene) {
+  for (WorldSystem* s : systems_) s->OnObjectsBuilt(objects, fromScene);
+  for (GameObject* o : objects) {
+    o->live_ = true;
+    for (auto& c : o->components_) components_.push_back(c.get());
+  }
+  for (GameObject* o : objects)
+    if (!o->pendingDestroy_ && o->activeInHierarchy()) Awaken(*o);
+}
+
+void World::Awaken(GameObject& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (c->destroyed_) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      pendingFirstFrame_.push_back(c);
+      c->OnCreate();
+    }
+    if (c->enabled_ && !c->enabledCalled_ && o.activeInHierarchy()) {
+      c->enabledCalled_ = true;
+      c->OnEnable();
+    }
+  }
+}
+
+void World::Deactivate(GameObject& o) {
+  for (auto& c : o.components_)
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  for (Transform* child : o.transform().children()) Deactivate(child->gameObject());
+}
+
+void World::OnActiveChanged(GameObject& o) {
+  if (!o.live_) return;
+  if (o.activeInHierarchy()) {
+    // Pre-order over the now active part of the tree.
+    std::vector<GameObject*> stack{&o};
+    while (!stack.empty()) {
+      GameObject* at = stack.back();
+      stack.pop_back();
+      Awaken(*at);
+      auto& kids = at->transform().children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if ((*it)->gameObject().activeSelf_) stack.push_back(&(*it)->gameObject());
+    }
+  } else {
+    Deactivate(o);
+  }
+}
+
+void World::OnComponentAdded(Component& c) {
+  if (!c.object_->live_) return;
+  components_.push_back(&c);
+  if (c.object_->activeInHierarchy()) Awaken(*c.object_);
+}
+
+void World::OnEnabledChanged(Component& c) {
+  if (!c.object_->live_ || !c.created_ || !c.object_->activeInHierarchy()) return;
+  if (c.enabled_ && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+  } else if (!c.enabled_ && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+  }
+}
+
+void World::Destroy(GameObject* object, float delay) {
+  if (!object || object->destroyed()) return;
+  if (delay > 0) {
+    timedDestroys_.emplace_back(clock_.time() + delay, Ref<GameObject>(object));
+    return;
+  }
+  if (object->pendingDestroy_) return;
+  std::vector<GameObject*> stack{object};
+  while (!stack.empty()) {
+    GameObject* at = stack.back();
+    stack.pop_back();
+    at->pendingDestroy_ = true;
+    for (Transform* c : at->transform().children()) stack.push_back(&c->gameObject());
+  }
+  pendingDestroy_.push_back(object);
+}
+
+void World::ProcessTimedDestroys() {
+  if (timedDestroys_.empty()) return;
+  const double now = clock_.time();
+  auto due = std::stable_partition(timedDestroys_.begin(), timedDestroys_.end(),
+                                   [now](auto& e) { return e.first > now && e.second; });
+  std::vector<Ref<GameObject>> go;
+  for (auto it = due; it != timedDestroys_.end(); ++it) go.push_back(it->second);
+  timedDestroys_.erase(due, timedDestroys_.end());
+  for (auto& r : go)
+    if (r) Destroy(r.get());
+}
+
+void World::DestroyMarked() {
+  while (!pendingDestroy_.empty()) {
+    std::vector<Ref<GameObject>> batch;
+    for (GameObject* o : pendingDestroy_) batch.emplace_back(o);
+    pendingDestroy_.clear();
+    for (auto& r : batch)
+      if (GameObject* o = r.get()) DestroyNow(*o);
+  }
+}
+
+void World::DestroyNow(GameObject& root) {
+  std::vector<GameObject*> tree;  // pre-order
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* at = stack.back();
+    stack.pop_back();
+    tree.push_back(at);
+    at->pendingDestroy_ = true;
+    auto& kids = at->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  for (GameObject* o : tree) {
+    for (auto& c : o->components_) {
+      if (c->destroyed_) continue;
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+      if (c->created_) c->OnDestroy();
+      c->destroyed_ = true;
+      sequences_.StopOwnedBy(*c);
+    }
+  }
+  for (GameObject* o : tree)
+    if (o->live_)
+      for (WorldSystem* s : systems_) s->OnObjectDestroyed(*o);
+  for (GameObject* o : tree) {
+    o->token_->alive = false;
+    for (auto& c : o->components_) {
+      std::replace(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c.get(), static_cast<Component*>(nullptr));
+      if (o->live_) {
+        auto it = std::find(components_.begin(), components_.end(), c.get());
+        if (it != components_.end()) { *it = nullptr; ++deadSlots_; }
+      }
+    }
+  }
+  if (root.transform().parent()) {
+    // Detach without a parent-change notification: the tree is going away.
+    auto& siblings = root.transform().parent()->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
+    root.transform().parent_ = nullptr;
+  }
+  // Children are deleted before their parents.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    GameObject* o = *it;
+    o->transform().children_.clear();
+    o->transform().parent_ = nullptr;
+    auto slot = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
+    if (slot != objects_.end()) { slot->reset(); ++deadSlots_; }
+  }
+}
+
+void World::DiscardUnstarted(GameObject& root) { DestroyNow(root); }
+
+void World::Compact() {
+  if (deadSlots_ < 256 && deadSlots_ * 4 < objects_.size() + components_.size()) return;
+  std::erase(components_, nullptr);
+  std::erase_if(objects_, [](auto& p) { return !p; });
+  deadSlots_ = 0;
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  GameObject& root = object.transform().root()->gameObject();
+  root.keepAcrossScenes_ = true;
+}
+
+GameObject* World::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (auto& o : objects_) {
+    if (!o || o->pendingDestroy_ || !o->live_ || o->name != first) continue;
+    if (slash == std::string_view::npos) {
+      if (o->activeInHierarchy()) return o.get();
+      continue;
+    }
+    if (o->transform().parent()) continue;
+    if (Transform* t = o->transform().Find(path.substr(slash + 1)))
+      if (t->gameObject().activeInHierarchy() && !t->gameObject().pendingDestroy_) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o && o->live_ && !o->transform().parent() && !o->pendingDestroy_) out.push_back(o.get());
+  return out;
+}
+
+size_t World::objectCount() const {
+  size_t n = 0;
+  for (auto& o : objects_) n += o && o->live_ && !o->pendingDestroy_;
+  return n;
+}
+
+void World::LoadScene(std::string name) {
+  pendingScene_ = std::move(name);
+  sceneRequested_ = true;
+}
+
+void World::LoadPendingScene() {
+  if (!sceneRequested_) return;
+  sceneRequested_ = false;
+  try {
+    LoadSceneNow(pendingScene_);
+  } catch (const DataError& e) {
+    log_.Error("cannot load scene '{}': {}", pendingScene_, e.what());
+  }
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  const ContentFile* file = content_->FindScene(name);
+  if (!file) throw DataError("no scene named '" + name + "' in the content");
+  for (GameObject* root : RootObjects())
+    if (!root->keepAcrossScenes_) Destroy(root);
+  DestroyMarked();
+  SceneBuilder builder(*this);
+  try {
+    builder.BuildScene(*file);
+    builder.ResolveReferences();
+  } catch (const DataError&) {
+    builder.Abandon();
+    throw;
+  }
+  activeScene_ = name;
+  Trace({{"event", "scene"}, {"name", name}});
+  StartLifecycle(builder.built(), true);
+  sceneLoaded.Invoke(name);
+}
+
+void World::AddSystem(WorldSystem* system) {
+  systems_.push_back(system);
+  std::stable_sort(systems_.begin(), systems_.end(), [](WorldSystem* a, WorldSystem* b) { return a->order() < b->order(); });
+}
+
+void World::Trace(nlohmann::json event) const {
+  if (!traceSink) return;
+  event["t"] = std::round(clock_.time() * 1000.0) / 1000.0;
+  traceSink(event);
+}
+
+}  // namespace zirh

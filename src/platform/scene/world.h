@@ -1,0 +1,160 @@
+// World: one machine's game. Owns the objects and their components, runs the frame in its fixed
+// order, and holds the clock, random draws, log, per-world singletons and platform services.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/scene/component.h"
+#include "platform/scene/content.h"
+#include "platform/scene/event.h"
+#include "platform/scene/frame_clock.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/log.h"
+#include "platform/scene/random.h"
+#include "platform/scene/sequence_scheduler.h"
+#include "platform/scene/world_system.h"
+
+namespace zirh {
+
+struct SpawnParams {
+  Vec3 position{};
+  float rotation = 0;
+  Transform* parent = nullptr;
+  // Runs after the tree and its fields are set and before any creation call (network views).
+  std::function<void(GameObject&)> beforeCreate;
+};
+
+class World {
+ public:
+  explicit World(std::shared_ptr<const Content> content, uint64_t seed = 1, std::string name = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const std::string& name() const { return name_; }
+  const Content& content() const { return *content_; }
+  const std::shared_ptr<const Content>& contentPtr() const { return content_; }
+  FrameClock& clock() { return clock_; }
+  const FrameClock& clock() const { return clock_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  SequenceScheduler& sequences() { return sequences_; }
+
+  // Runs one frame of dt seconds: network delivery, first-frame calls, fixed steps (each with
+  // the physics step and its notifications), every-frame calls, sequences, late calls, the scene
+  // load asked for, destruction of what was marked, rendering.
+  void Frame(float dt);
+  // Frames of dt until the game time has advanced by seconds.
+  void RunFor(double seconds, float dt = FrameClock::kFixedStep);
+
+  // An empty live object.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // A live copy of a template; null (and an error in the log) when it cannot be built.
+  GameObject* Instantiate(std::string_view templateName, const SpawnParams& params);
+  GameObject* Instantiate(std::string_view templateName, Vec3 position = {}, float rotation = 0) {
+    SpawnParams params;
+    params.position = position;
+    params.rotation = rotation;
+    return Instantiate(templateName, params);
+  }
+  // Marks the object and its descendants for destruction at the end of the frame (or after
+  // delay seconds of game time). Idempotent.
+  void Destroy(GameObject* object, float delay = 0);
+  void Destroy(GameObject& object) { Destroy(&object); }
+  void DontDestroyOnLoad(GameObject& object);
+
+  // An active object by name, or by a path from a root object ("Canvas/DieText").
+  GameObject* Find(std::string_view nameOrPath) const;
+  std::vector<GameObject*> RootObjects() const;
+  size_t objectCount() const;
+
+  // Loads a scene at the end of this frame: every object not kept across scenes is destroyed.
+  void LoadScene(std::string name);
+  // Loads a scene at once (start-up and tests); throws DataError when it cannot be built.
+  void LoadSceneNow(const std::string& name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  // After a scene's objects were created; with the scene's name.
+  Event<const std::string&> sceneLoaded;
+
+  // Per-world singletons: the Instance of a controller class.
+  template <class T> T* GetInstance() const {
+    auto it = instances_.find(typeid(T));
+    return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T> void SetInstance(T* instance) { instances_[typeid(T)] = Ref<Component>(instance); }
+
+  // Platform services (physics, room service, renderer...), created on first use.
+  template <class T> T* FindService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T, class... A> T& Service(A&&... args) {
+    if (T* s = FindService<T>()) return *s;
+    auto owned = std::make_shared<T>(std::forward<A>(args)...);
+    T* raw = owned.get();
+    services_[typeid(T)] = owned;
+    serviceOrder_.push_back(owned);
+    if constexpr (std::is_base_of_v<WorldSystem, T>) AddSystem(raw);
+    return *raw;
+  }
+
+  // Trace of what happened (scene loads, spawns, removals, remote calls), one JSON object each.
+  std::function<void(const nlohmann::json&)> traceSink;
+  void Trace(nlohmann::json event) const;
+
+  // Called by GameObject and Component.
+  void OnActiveChanged(GameObject& object);
+  void OnComponentAdded(Component& component);
+  void OnEnabledChanged(Component& component);
+
+  // Builds a template or scene tree; internal to the content loader.
+  GameObject& NewObject(std::string name);
+  void StartLifecycle(std::span<GameObject* const> objectsInOrder, bool fromScene);
+  // Deletes a built tree that never started, without lifecycle calls.
+  void DiscardUnstarted(GameObject& root);
+
+ private:
+  void AddSystem(WorldSystem* system);
+  void RunFirstFrames();
+  template <class F> void ForEachRunning(F&& f);
+  void ProcessTimedDestroys();
+  void DestroyMarked();
+  void DestroyNow(GameObject& object);
+  void LoadPendingScene();
+  void Awaken(GameObject& object);
+  void Deactivate(GameObject& object);
+  void Compact();
+
+  std::string name_;
+  std::shared_ptr<const Content> content_;
+  FrameClock clock_;
+  Random random_;
+  Log log_;
+  SequenceScheduler sequences_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
+  std::vector<Component*> components_;               // creation order; null once destroyed
+  std::vector<Component*> pendingFirstFrame_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<std::pair<double, Ref<GameObject>>> timedDestroys_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool sceneRequested_ = false;
+  uint64_t nextSerial_ = 1;
+  size_t deadSlots_ = 0;
+  std::unordered_map<std::type_index, Ref<Component>> instances_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::shared_ptr<void>> serviceOrder_;
+  std::vector<WorldSystem*> systems_;
+  bool tearingDown_ = false;
+};
+
+}  // namespace zirh
