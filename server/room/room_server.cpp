@@ -1,19 +1,28 @@
-// The room server's start-up, options and event loop.
+// The room server's options, start-up and event loop.
 #include "room/room_server.h"
 
-#include "platform/net/transport/transport.h"
-
 #include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include "platform/net/transport/enet_server_transport.h"
+#include "platform/net/transport/transport.h"
+#include "room/room_server_core.h"
 
 namespace zirh::server {
+namespace {
 
-class RoomServerCore {};
+// Events handled per Poll before the lobby is flushed and the loop looks at `stop` again.
+constexpr int kEventsPerPoll = 4096;
+// ENet peers beyond the player limit, so that one player too many still hears "server full".
+constexpr std::size_t kRefusalSlack = 64;
+
+}  // namespace
 
 void AddRoomOptions(CLI::App& app, RoomServerConfig& cfg) {
   app.add_option("--room-host", cfg.host, "address the room server binds")->envname("ZIRH_ROOM_HOST")->capture_default_str();
   app.add_option("--room-port", cfg.port, "UDP port of the room server")->envname("ZIRH_ROOM_PORT")->capture_default_str();
   app.add_option("--max-players", cfg.maxPlayers, "players one server holds; more are refused as 'server full'")
-      ->envname("ZIRH_MAX_PLAYERS")->check(CLI::Range(1, 100000))->capture_default_str();
+      ->envname("ZIRH_MAX_PLAYERS")->check(CLI::Range(1, 4000))->capture_default_str();
   app.add_option("--game-version", cfg.gameVersion, "game version clients must send (empty: any)")->envname("ZIRH_GAME_VERSION");
   app.add_option("--peer-timeout-ms", cfg.peerTimeoutMs, "silence after which a peer is dropped")
       ->envname("ZIRH_PEER_TIMEOUT_MS")->check(CLI::Range(100, 600000))->capture_default_str();
@@ -26,17 +35,42 @@ RoomServer::RoomServer(RoomServerConfig cfg, ServerTransport& transport) : cfg_(
 RoomServer::~RoomServer() = default;
 
 bool RoomServer::Start(std::string& error) {
-  error = "room server not built yet";
-  return false;
+  if (cfg_.maxPlayers < 1 || cfg_.maxRoomPlayers < 1 || cfg_.peerTimeoutMs < 1) {
+    error = "room server: max players, max room players and peer timeout must be positive";
+    return false;
+  }
+  if (transport_ == nullptr) {
+    ownedTransport_ = std::make_unique<EnetServerTransport>(static_cast<std::size_t>(cfg_.maxPlayers) + kRefusalSlack);
+    transport_ = ownedTransport_.get();
+  }
+  transport_->SetPeerTimeout(cfg_.peerTimeoutMs);
+  if (!transport_->Listen(cfg_.host, cfg_.port, error)) {
+    error = "room server: " + error;
+    return false;
+  }
+  core_ = std::make_unique<RoomServerCore>(cfg_, *transport_);
+  if (cfg_.logEvents)
+    spdlog::info("room server listening on udp {}:{} (max {} players)", cfg_.host, cfg_.port, cfg_.maxPlayers);
+  return true;
+}
+
+void RoomServer::Poll(int timeoutMs) {
+  if (!core_) return;
+  TransportEvent ev;
+  for (int i = 0; i < kEventsPerPoll && transport_->Poll(ev, i == 0 ? timeoutMs : 0); ++i) core_->Handle(ev);
+  core_->FlushLobby();
+  transport_->Flush();
 }
 
 void RoomServer::Run(std::atomic<bool>& stop) {
-  (void)stop;
+  if (!core_) return;
+  while (!stop.load(std::memory_order_relaxed)) Poll(5);
+  core_->ShutDown();
+  // Give the shutdown notices a moment to leave.
+  for (int i = 0; i < 20; ++i) Poll(5);
 }
 
-void RoomServer::Poll(int timeoutMs) { (void)timeoutMs; }
-
-RoomServerStats RoomServer::Stats() const { return {}; }
+RoomServerStats RoomServer::Stats() const { return core_ ? core_->Stats() : RoomServerStats{}; }
 const RoomServerConfig& RoomServer::Config() const { return cfg_; }
 
 }  // namespace zirh::server

@@ -23,6 +23,7 @@ struct RoomServerConfig {
   std::string gameVersion;        // empty accepts every version; otherwise hello must match exactly
   int peerTimeoutMs = 10000;      // a peer silent this long is dropped and leaves its room
   int maxRoomPlayers = 16;        // upper bound for a room's own max-players (0 in a request = this)
+  bool logEvents = true;          // one log line per room event (tests turn it off)
 };
 
 // Adds the room server's options (--room-host, --room-port, ...; environment ZIRH_ROOM_*).

@@ -43,7 +43,8 @@ class ClientTransport {
   virtual void Send(Channel channel, std::span<const uint8_t> data) = 0;
   // Sends what is queued, receives what arrived and returns the next event, if any.
   virtual bool Poll(TransportEvent& out) = 0;
-  // Closes after the queued reliable data is delivered; the remote side sees `code`.
+  // Closes after the queued reliable data is delivered; the remote side sees `code`, and a
+  // Disconnected event (ByLocal) follows here.
   virtual void Disconnect(uint32_t code) = 0;
   virtual void Flush() = 0;
 };
@@ -56,9 +57,12 @@ class ServerTransport {
   virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> data) = 0;
   // Like ClientTransport::Poll; waits up to timeoutMs for the first event when nothing is ready.
   virtual bool Poll(TransportEvent& out, int timeoutMs) = 0;
-  // Closes after the queued reliable data reaches the peer; it sees `code`. No event follows here.
+  // Closes after the queued reliable data reaches the peer, which sees `code`; a Disconnected
+  // event (ByLocal, or TimedOut if the peer never answers) follows here too.
   virtual void Disconnect(PeerId peer, uint32_t code) = 0;
   virtual void Flush() = 0;
+  // Silence after which a peer is dropped with a TimedOut event; applies to peers that connect later.
+  virtual void SetPeerTimeout(int ms) = 0;
 };
 
 }  // namespace zirh

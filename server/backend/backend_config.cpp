@@ -1,0 +1,70 @@
+// Backend options: flags, their ZIRH_* environment variables, and the default data directory.
+#include "backend/backend_config.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+
+namespace zirh::server {
+
+std::string BackendConfig::ResolvedDataDir() const {
+  if (!dataDir.empty()) return dataDir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zirh-server";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zirh-server";
+  return "zirh-server-data";
+}
+
+void AddBackendOptions(CLI::App& app, BackendConfig& config) {
+  app.add_option("--http-host", config.host, "Address the HTTP API listens on")->envname("ZIRH_HTTP_HOST")->capture_default_str();
+  app.add_option("--http-port", config.port, "Port of the HTTP API (0: any free port)")
+      ->envname("ZIRH_HTTP_PORT")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  app.add_option("--data-dir", config.dataDir,
+                 "Directory of the SQLite database (default $XDG_DATA_HOME/zirh-server or ~/.local/share/zirh-server)")
+      ->envname("ZIRH_DATA_DIR");
+  app.add_option("--store", config.store.engine, "Storage engine")
+      ->envname("ZIRH_STORE")
+      ->check(CLI::IsMember({"sqlite", "postgres"}))
+      ->capture_default_str();
+  app.add_option("--postgres-url", config.store.postgresUrl, "libpq connection URL for --store postgres")
+      ->envname("ZIRH_POSTGRES_URL");
+  app.add_option("--sqlite-sync", config.store.sqliteSynchronous,
+                 "SQLite synchronous mode: full survives power loss, normal only a crash of the process")
+      ->envname("ZIRH_SQLITE_SYNC")
+      ->check(CLI::IsMember({"full", "normal"}))
+      ->capture_default_str();
+  app.add_option("--store-connections", config.store.connections, "SQLite readers or PostgreSQL connections")
+      ->envname("ZIRH_STORE_CONNECTIONS")
+      ->check(CLI::Range(1, 256))
+      ->capture_default_str();
+  app.add_option("--game-version", config.gameVersion, "The remote setting GameVersion (BAKIM: maintenance)")
+      ->envname("ZIRH_GAME_VERSION")
+      ->capture_default_str();
+  app.add_option("--session-ttl", config.sessionTtlSeconds, "Seconds a session token stays valid")
+      ->envname("ZIRH_SESSION_TTL")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{366} * 24 * 3600))
+      ->capture_default_str();
+  app.add_option("--body-limit", config.bodyLimit, "Largest request body in bytes; larger ones get 413")
+      ->envname("ZIRH_BODY_LIMIT")
+      ->check(CLI::Range(std::size_t{256}, std::size_t{64} << 20))
+      ->capture_default_str();
+  app.add_option("--http-threads", config.httpThreads, "HTTP worker threads (each serves one connection at a time)")
+      ->envname("ZIRH_HTTP_THREADS")
+      ->check(CLI::Range(2, 1024))
+      ->capture_default_str();
+  app.add_option("--hash-concurrency", config.hashConcurrency, "Password hashes computed at once (64 MiB each)")
+      ->envname("ZIRH_HASH_CONCURRENCY")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_option("--keep-alive-requests", config.keepAliveRequests, "Requests served on one connection before it closes")
+      ->envname("ZIRH_KEEP_ALIVE_REQUESTS")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  app.add_option("--keep-alive-seconds", config.keepAliveSeconds, "Seconds an idle connection stays open")
+      ->envname("ZIRH_KEEP_ALIVE_SECONDS")
+      ->check(CLI::Range(1, 3600))
+      ->capture_default_str();
+}
+
+}  // namespace zirh::server

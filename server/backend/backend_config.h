@@ -1,0 +1,36 @@
+// Settings of the backend HTTP API, and their command-line options.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "backend/store.h"
+
+namespace CLI {
+class App;
+}
+
+namespace zirh::server {
+
+struct BackendConfig {
+  std::string host = "127.0.0.1";
+  int port = 47780;  // 0 picks a free port
+  std::string dataDir;  // empty: $XDG_DATA_HOME/zirh-server or ~/.local/share/zirh-server
+  StoreConfig store;
+  std::string gameVersion = "1.0";  // the remote "GameVersion"; "BAKIM" means maintenance
+  std::int64_t sessionTtlSeconds = 7 * 24 * 3600;
+  std::size_t bodyLimit = 64 * 1024;
+  int httpThreads = 64;  // cpp-httplib holds one per open connection
+  int hashConcurrency = 2;  // argon2id hashes at once, 64 MiB each
+  int keepAliveRequests = 100;
+  int keepAliveSeconds = 5;
+
+  // The data directory, after the defaults.
+  std::string ResolvedDataDir() const;
+};
+
+// Adds the backend's options (each also read from a ZIRH_* environment variable) to `app`.
+void AddBackendOptions(CLI::App& app, BackendConfig& config);
+
+}  // namespace zirh::server

@@ -1,0 +1,331 @@
+// Handlers of the HTTP API. Every failure answers JSON {"error": kind, "message": text}.
+#include "backend/http_api.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <limits>
+
+#include "backend/store_error.h"
+#include "backend/tree_json.h"
+
+namespace zirh::server {
+
+namespace {
+
+using nlohmann::json;
+
+struct ApiError {
+  int status;
+  std::string kind;
+  std::string message;
+};
+
+[[noreturn]] void Fail(int status, std::string kind, std::string message) {
+  throw ApiError{status, std::move(kind), std::move(message)};
+}
+
+void SendJson(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+void SendError(httplib::Response& res, int status, const std::string& kind, const std::string& message) {
+  SendJson(res, status, json{{"error", kind}, {"message", message}});
+}
+
+json ParseObject(const httplib::Request& req) {
+  json body = json::parse(req.body, nullptr, false);
+  if (body.is_discarded()) Fail(400, "bad-json", "the request body is not valid JSON");
+  if (!body.is_object()) Fail(400, "bad-json", "the request body must be a JSON object");
+  return body;
+}
+
+// A string field of the body; absent or null reads as empty, any other type is refused.
+std::string StringField(const json& body, const char* name) {
+  auto found = body.find(name);
+  if (found == body.end() || found->is_null()) return {};
+  if (!found->is_string()) Fail(400, "bad-request", std::string("\"") + name + "\" must be a string");
+  return found->get<std::string>();
+}
+
+std::optional<std::int32_t> Int32Of(const json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) {
+      auto u = value.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return static_cast<std::int32_t>(u);
+      return std::nullopt;
+    }
+    auto i = value.get<std::int64_t>();
+    if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max()) {
+      return static_cast<std::int32_t>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+TreeValue ValueOf(const json& value, const std::string& where) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>();
+  if (auto integer = Int32Of(value)) return *integer;
+  Fail(400, "bad-value", where + " must be a string, a 32-bit signed integer or a boolean");
+}
+
+TreePath ParsePath(const std::string& text) {
+  std::string error;
+  std::optional<TreePath> path = TreePath::Parse(text, error);
+  if (!path) Fail(400, "bad-path", "bad path \"" + text.substr(0, 200) + "\": " + error);
+  return *path;
+}
+
+// Signed-in users read "users" and everything under it.
+void RequireReadable(const TreePath& path) {
+  if (path.IsRoot() || path.Keys()[0] != "users") Fail(403, "permission-denied", "only \"users\" and its subtrees can be read");
+}
+
+// A user writes only under users/<own uid>.
+void RequireWritable(const TreePath& path, const std::string& uid) {
+  const auto& keys = path.Keys();
+  if (keys.size() < 2 || keys[0] != "users" || keys[1] != uid) {
+    Fail(403, "permission-denied", "you may write only under users/" + uid);
+  }
+}
+
+struct AuthErrorInfo {
+  int status;
+  const char* kind;
+  const char* message;
+};
+
+AuthErrorInfo Describe(AuthError error) {
+  switch (error) {
+    case AuthError::MissingEmail: return {400, "missing-email", "an e-mail address is required"};
+    case AuthError::MissingPassword: return {400, "missing-password", "a password is required"};
+    case AuthError::InvalidEmail: return {400, "invalid-email", "the e-mail address is not valid"};
+    case AuthError::WeakPassword: return {400, "weak-password", "the password must have at least 8 characters"};
+    case AuthError::EmailAlreadyInUse: return {409, "email-already-in-use", "an account with this e-mail exists already"};
+    case AuthError::UserNotFound: return {404, "user-not-found", "no account has this e-mail address"};
+    case AuthError::WrongPassword: return {401, "wrong-password", "the password is wrong"};
+    case AuthError::TooManyAttempts: return {429, "too-many-attempts", "too many failed sign-ins; wait and try again"};
+    default: return {500, "internal", "the account could not be processed; try again"};
+  }
+}
+
+void SendAuthError(httplib::Response& res, const AuthOutcome& outcome) {
+  AuthErrorInfo info = Describe(outcome.error);
+  if (outcome.error == AuthError::TooManyAttempts) {
+    res.set_header("Retry-After", std::to_string((outcome.retryAfterMs + 999) / 1000));
+  }
+  SendError(res, info.status, info.kind, info.message);
+}
+
+std::string BearerToken(const httplib::Request& req) {
+  const std::string header = req.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  if (header.compare(0, prefix.size(), prefix) != 0) return {};
+  return header.substr(prefix.size());
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+template <typename F>
+auto HttpApi::Timed(const char* operation, F&& body) {
+  auto start = Clock::now();
+  bool ok = false;
+  struct Record {
+    Metrics& metrics;
+    const char* operation;
+    Clock::time_point start;
+    bool& ok;
+    ~Record() { metrics.RecordStoreOperation(operation, ok, std::chrono::duration<double>(Clock::now() - start).count()); }
+  } record{metrics_, operation, start, ok};
+  if constexpr (std::is_void_v<decltype(body())>) {
+    body();
+    ok = true;
+  } else {
+    auto result = body();
+    ok = true;
+    return result;
+  }
+}
+
+bool HttpApi::Authenticate(const httplib::Request& req, httplib::Response& res, std::string& uid) {
+  std::string token = BearerToken(req);
+  if (token.empty()) {
+    SendError(res, 401, "unauthenticated", "sign in first: send \"Authorization: Bearer <token>\"");
+    return false;
+  }
+  TokenCheck check = Timed("session_check", [&] { return auth_.Check(token, uid); });
+  if (check == TokenCheck::Expired) {
+    SendError(res, 401, "session-expired", "the session has expired; sign in again");
+    return false;
+  }
+  if (check != TokenCheck::Valid) {
+    SendError(res, 401, "invalid-token", "the session token is not known; sign in again");
+    return false;
+  }
+  return true;
+}
+
+void HttpApi::CreateAccount(const httplib::Request& req, httplib::Response& res) {
+  json body = ParseObject(req);
+  AuthOutcome outcome = Timed("create_account", [&] { return auth_.CreateAccount(StringField(body, "email"), StringField(body, "password")); });
+  if (outcome.error != AuthError::None) return SendAuthError(res, outcome);
+  SendJson(res, 201, json{{"uid", outcome.account.uid}, {"token", outcome.token}, {"email", outcome.account.email}});
+}
+
+void HttpApi::SignIn(const httplib::Request& req, httplib::Response& res) {
+  json body = ParseObject(req);
+  AuthOutcome outcome = Timed("sign_in", [&] { return auth_.SignIn(StringField(body, "email"), StringField(body, "password")); });
+  if (outcome.error != AuthError::None) return SendAuthError(res, outcome);
+  SendJson(res, 200, json{{"uid", outcome.account.uid}, {"token", outcome.token}, {"email", outcome.account.email},
+                          {"displayName", outcome.account.displayName}});
+}
+
+void HttpApi::SignOut(const httplib::Request& req, httplib::Response& res) {
+  std::string uid;
+  if (!Authenticate(req, res, uid)) return;
+  Timed("sign_out", [&] { auth_.SignOut(BearerToken(req)); });
+  res.status = 204;
+}
+
+void HttpApi::UpdateProfile(const httplib::Request& req, httplib::Response& res) {
+  std::string uid;
+  if (!Authenticate(req, res, uid)) return;
+  json body = ParseObject(req);
+  if (!body.contains("displayName")) Fail(400, "bad-request", "\"displayName\" is required");
+  std::string name = StringField(body, "displayName");
+  if (name.size() > 128) Fail(400, "bad-request", "\"displayName\" may have at most 128 bytes");
+  Timed("set_display_name", [&] { store_.SetDisplayName(uid, name); });
+  SendJson(res, 200, json{{"uid", uid}, {"displayName", name}});
+}
+
+void HttpApi::ReadTree(const httplib::Request& req, httplib::Response& res) {
+  std::string uid;
+  if (!Authenticate(req, res, uid)) return;
+  TreePath path = ParsePath(req.matches.size() > 1 ? req.matches[1].str() : std::string());
+  RequireReadable(path);
+  std::vector<TreeLeaf> leaves = Timed("read", [&] { return store_.ReadLeaves(path); });
+  json subtree = SubtreeJson(path, leaves);
+  if (!req.has_param("orderBy")) return SendJson(res, 200, subtree);
+  TreePath child = ParsePath(req.get_param_value("orderBy"));
+  if (child.IsRoot()) Fail(400, "bad-path", "orderBy needs the name of a child");
+  SendJson(res, 200, OrderedChildren(subtree, child));
+}
+
+void HttpApi::WriteValue(const httplib::Request& req, httplib::Response& res) {
+  std::string uid;
+  if (!Authenticate(req, res, uid)) return;
+  TreePath path = ParsePath(req.matches[1].str());
+  RequireWritable(path, uid);
+  json body = ParseObject(req);
+  if (!body.contains("value")) Fail(400, "bad-request", "the body needs {\"value\": ...}");
+  TreeValue value = ValueOf(body["value"], "\"value\"");
+  Timed("set", [&] { store_.Set(path, value); });
+  SendJson(res, 200, json{{"value", ToJson(value)}});
+}
+
+void HttpApi::AddValue(const httplib::Request& req, httplib::Response& res) {
+  std::string target = req.matches[1].str();
+  const std::string suffix = ":add";
+  if (target.size() < suffix.size() || target.compare(target.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    Fail(404, "not-found", "POST on the database is only <path>:add");
+  }
+  std::string uid;
+  if (!Authenticate(req, res, uid)) return;
+  TreePath path = ParsePath(target.substr(0, target.size() - suffix.size()));
+  RequireWritable(path, uid);
+  json body = ParseObject(req);
+  auto amount = body.contains("amount") ? Int32Of(body["amount"]) : std::nullopt;
+  if (!amount) Fail(400, "bad-value", "the body needs {\"amount\": <32-bit signed integer>}");
+  std::int32_t value = Timed("add", [&] { return store_.Add(path, *amount); });
+  SendJson(res, 200, json{{"value", value}});
+}
+
+void HttpApi::UpdatePaths(const httplib::Request& req, httplib::Response& res) {
+  std::string uid;
+  if (!Authenticate(req, res, uid)) return;
+  json body = ParseObject(req);
+  if (body.empty()) Fail(400, "bad-request", "the update names no path");
+  std::vector<std::pair<TreePath, TreeValue>> writes;
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    TreePath path = ParsePath(it.key());
+    RequireWritable(path, uid);
+    writes.emplace_back(std::move(path), ValueOf(it.value(), "the value of " + it.key()));
+  }
+  Timed("update", [&] { store_.Update(writes); });
+  SendJson(res, 200, json{{"written", writes.size()}});
+}
+
+void HttpApi::Settings(const httplib::Request& req, httplib::Response& res) {
+  // The attribute records a client sends may hold anything an object holds; none changes the answer yet.
+  if (req.method == "POST") {
+    json body = ParseObject(req);
+    for (const char* name : {"userAttributes", "appAttributes"}) {
+      if (body.contains(name) && !body[name].is_object()) Fail(400, "bad-request", std::string("\"") + name + "\" must be an object");
+    }
+  }
+  SendJson(res, 200, json{{"GameVersion", gameVersion_}});
+}
+
+void HttpApi::Health(const httplib::Request&, httplib::Response& res) {
+  bool up = Timed("ping", [&] { return store_.Ping(); });
+  SendJson(res, up ? 200 : 503, json{{"status", up ? "ok" : "unavailable"}});
+}
+
+void HttpApi::Register(httplib::Server& server) {
+  using Method = void (HttpApi::*)(const httplib::Request&, httplib::Response&);
+  auto wrap = [this](std::string route, Method method) {
+    return [this, route = std::move(route), method](const httplib::Request& req, httplib::Response& res) {
+      auto start = Clock::now();
+      try {
+        (this->*method)(req, res);
+      } catch (const ApiError& e) {
+        SendError(res, e.status, e.kind, e.message);
+      } catch (const StoreError& e) {
+        switch (e.kind()) {
+          case StoreError::Kind::Conflict: SendError(res, 409, "conflict", e.what()); break;
+          case StoreError::Kind::Invalid: SendError(res, 400, "bad-request", e.what()); break;
+          case StoreError::Kind::Unavailable:
+            spdlog::error("{} {}: {}", req.method, route, e.what());
+            SendError(res, 503, "unavailable", "the store failed; try again later");
+            break;
+        }
+      } catch (const std::exception& e) {
+        spdlog::error("{} {} failed: {}", req.method, route, e.what());
+        SendError(res, 500, "internal", "the request failed inside the server");
+      }
+      metrics_.RecordRequest(req.method, route, res.status, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+  };
+  server.Post("/v1/accounts", wrap("accounts", &HttpApi::CreateAccount));
+  server.Post("/v1/sessions", wrap("sessions", &HttpApi::SignIn));
+  server.Delete("/v1/sessions", wrap("sessions", &HttpApi::SignOut));
+  server.Put("/v1/profile", wrap("profile", &HttpApi::UpdateProfile));
+  server.Get("/v1/db", wrap("db_read", &HttpApi::ReadTree));
+  server.Get(R"(/v1/db/(.+))", wrap("db_read", &HttpApi::ReadTree));
+  server.Put(R"(/v1/db/(.+))", wrap("db_write", &HttpApi::WriteValue));
+  server.Post(R"(/v1/db/(.+))", wrap("db_add", &HttpApi::AddValue));
+  server.Patch("/v1/db", wrap("db_update", &HttpApi::UpdatePaths));
+  server.Get("/v1/settings", wrap("settings", &HttpApi::Settings));
+  server.Post("/v1/settings", wrap("settings", &HttpApi::Settings));
+  server.Get("/healthz", wrap("healthz", &HttpApi::Health));
+  server.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content(metrics_.Render(), "text/plain; version=0.0.4");
+  });
+  // Answers httplib makes itself (no route, body too large, unparsable request) get a JSON body too.
+  server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    switch (res.status) {
+      case 404: SendError(res, 404, "not-found", "no such route: " + req.method + " " + req.path.substr(0, 200)); break;
+      case 413: SendError(res, 413, "payload-too-large", "the request body is larger than the server's limit"); break;
+      default: SendError(res, res.status, "bad-request", "the request could not be read"); break;
+    }
+    metrics_.RecordRequest(req.method.empty() ? "unknown" : req.method, "other", res.status, 0);
+  });
+}
+
+}  // namespace zirh::server

@@ -1,0 +1,305 @@
+// PostgreSQL engine of the store: the same tables as SQLite, with record locks for writers.
+#include "backend/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <map>
+
+#include "backend/store_error.h"
+
+namespace zirh::server {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS node (path text COLLATE "C" PRIMARY KEY, kind smallint NOT NULL, num bigint, txt text);
+CREATE TABLE IF NOT EXISTS account (uid text PRIMARY KEY, email text NOT NULL UNIQUE, password_hash text NOT NULL,
+                                    display_name text NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS session (token_hash text PRIMARY KEY, uid text NOT NULL, expires_at bigint NOT NULL);
+CREATE INDEX IF NOT EXISTS session_expiry ON session (expires_at);
+)sql";
+
+// Owns one PGresult and checks its status.
+class Result {
+ public:
+  Result(pg_conn* conn, PGresult* result, const char* what) : result_(result) {
+    ExecStatusType status = PQresultStatus(result_);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      std::string message = PQresultErrorMessage(result_);
+      PQclear(result_);
+      result_ = nullptr;
+      if (message.empty()) message = PQerrorMessage(conn);
+      throw StoreError(StoreError::Kind::Unavailable, std::string("postgres: ") + what + ": " + message);
+    }
+  }
+  Result(const Result&) = delete;
+  ~Result() { PQclear(result_); }
+  int Rows() const { return PQntuples(result_); }
+  bool IsNull(int row, int column) const { return PQgetisnull(result_, row, column); }
+  std::string Text(int row, int column) const { return std::string(PQgetvalue(result_, row, column), PQgetlength(result_, row, column)); }
+  std::int64_t Int(int row, int column) const { return std::stoll(PQgetvalue(result_, row, column)); }
+
+ private:
+  PGresult* result_;
+};
+
+Result Exec(pg_conn* conn, const char* sql, std::initializer_list<const std::string*> params = {}) {
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  for (const std::string* p : params) {
+    values.push_back(p ? p->c_str() : nullptr);
+    lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+  }
+  PGresult* result = PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), lengths.data(), nullptr, 0);
+  return Result(conn, result, sql);
+}
+
+enum Kind { kString = 0, kInteger = 1, kBoolean = 2 };
+
+TreeValue ValueOf(const Result& rows, int row, int kindColumn) {
+  switch (rows.Int(row, kindColumn)) {
+    case kInteger: return static_cast<std::int32_t>(rows.Int(row, kindColumn + 1));
+    case kBoolean: return rows.Int(row, kindColumn + 1) != 0;
+    default: return rows.Text(row, kindColumn + 2);
+  }
+}
+
+class PostgresTransaction : public TreeTransaction {
+ public:
+  explicit PostgresTransaction(pg_conn* conn) : conn_(conn) {}
+
+  std::optional<TreeValue> Get(const std::string& path) override {
+    Result rows = Exec(conn_, "SELECT kind, num, txt FROM node WHERE path = $1", {&path});
+    if (rows.Rows() == 0) return std::nullopt;
+    return ValueOf(rows, 0, 0);
+  }
+  bool HasDescendants(const std::string& path) override {
+    std::string low = TreePath::DescendantLow(path), high = TreePath::DescendantHigh(path);
+    return Exec(conn_, "SELECT 1 FROM node WHERE path >= $1 AND path < $2 LIMIT 1", {&low, &high}).Rows() > 0;
+  }
+  void DeleteSubtree(const std::string& path) override {
+    std::string low = TreePath::DescendantLow(path), high = TreePath::DescendantHigh(path);
+    Exec(conn_, "DELETE FROM node WHERE path = $1 OR (path >= $2 AND path < $3)", {&path, &low, &high});
+  }
+  void DeleteLeaf(const std::string& path) override { Exec(conn_, "DELETE FROM node WHERE path = $1", {&path}); }
+  void Put(const std::string& path, const TreeValue& value) override {
+    std::string kind, num;
+    const std::string* txt = nullptr;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      kind = std::to_string(kString);
+      txt = text;
+    } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
+      kind = std::to_string(kInteger);
+      num = std::to_string(*integer);
+    } else {
+      kind = std::to_string(kBoolean);
+      num = std::get<bool>(value) ? "1" : "0";
+    }
+    Exec(conn_,
+         "INSERT INTO node (path, kind, num, txt) VALUES ($1, $2, $3, $4) "
+         "ON CONFLICT (path) DO UPDATE SET kind = EXCLUDED.kind, num = EXCLUDED.num, txt = EXCLUDED.txt",
+         {&path, &kind, txt ? nullptr : &num, txt});
+  }
+
+ private:
+  pg_conn* conn_;
+};
+
+// Writers lock the records they touch: shared on the first key and exclusive on the first two
+// keys (exclusive on the first key alone for a one-key path). Two writes on one chain of paths
+// then never run together, so no leaf can end up under another leaf.
+std::vector<std::pair<std::string, bool>> LocksFor(const std::vector<const TreePath*>& paths) {
+  std::map<std::string, bool> locks;  // key text -> exclusive
+  for (const TreePath* path : paths) {
+    const auto& keys = path->Keys();
+    if (keys.size() == 1) {
+      locks[keys[0]] = true;
+    } else {
+      locks.emplace(keys[0], false);
+      locks[keys[0] + "/" + keys[1]] = true;
+    }
+  }
+  return {locks.begin(), locks.end()};  // sorted, so every writer locks in the same order
+}
+
+}  // namespace
+
+// A pooled connection, handed back when it goes out of scope; a broken one is reset first.
+class PostgresStore::Connection {
+ public:
+  Connection(PostgresStore& store, pg_conn* conn) : store_(store), conn_(conn) {}
+  Connection(Connection&& other) noexcept : store_(other.store_), conn_(std::exchange(other.conn_, nullptr)) {}
+  ~Connection() {
+    if (!conn_) return;
+    if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+    std::lock_guard lock(store_.poolMutex_);
+    store_.idle_.push_back(conn_);
+    store_.connectionFree_.notify_one();
+  }
+  pg_conn* get() const { return conn_; }
+
+ private:
+  PostgresStore& store_;
+  pg_conn* conn_;
+};
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const StoreConfig& config, std::string& error) {
+  if (config.postgresUrl.empty()) {
+    error = "the postgres store needs a connection URL (--postgres-url or ZIRH_POSTGRES_URL)";
+    return nullptr;
+  }
+  auto store = std::unique_ptr<PostgresStore>(new PostgresStore());
+  store->url_ = config.postgresUrl;
+  int count = config.connections < 1 ? 1 : config.connections;
+  for (int i = 0; i < count; ++i) {
+    pg_conn* conn = PQconnectdb(config.postgresUrl.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      // libpq's message names the host and the cause; the URL itself may hold a password.
+      error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(conn);
+      PQfinish(conn);
+      return nullptr;
+    }
+    store->idle_.push_back(conn);
+  }
+  try {
+    Connection conn = store->Acquire();
+    Exec(conn.get(), "SET client_min_messages = warning");
+    // Concurrent servers starting on one database must not race to create the tables.
+    Exec(conn.get(), "SELECT pg_advisory_lock(4778001)");
+    Exec(conn.get(), kSchema);
+    Exec(conn.get(), "SELECT pg_advisory_unlock(4778001)");
+  } catch (const StoreError& e) {
+    error = std::string("cannot prepare the PostgreSQL tables: ") + e.what();
+    return nullptr;
+  }
+  return store;
+}
+
+PostgresStore::~PostgresStore() {
+  for (pg_conn* conn : idle_) PQfinish(conn);
+}
+
+PostgresStore::Connection PostgresStore::Acquire() {
+  std::unique_lock lock(poolMutex_);
+  connectionFree_.wait(lock, [&] { return !idle_.empty(); });
+  pg_conn* conn = idle_.back();
+  idle_.pop_back();
+  return Connection(*this, conn);
+}
+
+std::vector<TreeLeaf> PostgresStore::ReadLeaves(const TreePath& path) {
+  Connection conn = Acquire();
+  std::vector<TreeLeaf> leaves;
+  const std::string& text = path.Text();
+  std::string low = TreePath::DescendantLow(text), high = TreePath::DescendantHigh(text);
+  Result rows = path.IsRoot() ? Exec(conn.get(), "SELECT path, kind, num, txt FROM node ORDER BY path")
+                              : Exec(conn.get(),
+                                     "SELECT path, kind, num, txt FROM node WHERE path = $1 OR (path >= $2 AND path < $3) "
+                                     "ORDER BY path",
+                                     {&text, &low, &high});
+  leaves.reserve(static_cast<std::size_t>(rows.Rows()));
+  for (int i = 0; i < rows.Rows(); ++i) leaves.push_back({rows.Text(i, 0), ValueOf(rows, i, 1)});
+  // The leaf at the path and leaves under it cannot both exist; keep the leaf if they ever did.
+  if (leaves.size() > 1) {
+    auto exact = std::find_if(leaves.begin(), leaves.end(), [&](const TreeLeaf& l) { return l.path == text; });
+    if (exact != leaves.end()) return {*exact};
+  }
+  return leaves;
+}
+
+void PostgresStore::RunWrite(const std::vector<const TreePath*>& paths, const std::function<void(TreeTransaction&)>& body) {
+  Connection conn = Acquire();
+  Exec(conn.get(), "BEGIN");
+  try {
+    for (const auto& [key, exclusive] : LocksFor(paths)) {
+      Exec(conn.get(), exclusive ? "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"
+                                 : "SELECT pg_advisory_xact_lock_shared(hashtextextended($1, 0))",
+           {&key});
+    }
+    PostgresTransaction txn(conn.get());
+    body(txn);
+    Exec(conn.get(), "COMMIT");
+  } catch (...) {
+    PQclear(PQexec(conn.get(), "ROLLBACK"));
+    throw;
+  }
+}
+
+std::string PostgresStore::CheckIntegrity() {
+  Connection conn = Acquire();
+  Result nested = Exec(conn.get(),
+                       "SELECT a.path FROM node a WHERE EXISTS (SELECT 1 FROM node b WHERE b.path >= a.path || '/' "
+                       "AND b.path < a.path || '0') LIMIT 1");
+  if (nested.Rows() > 0) return "the leaf " + nested.Text(0, 0) + " has leaves under it";
+  Result badValue = Exec(conn.get(),
+                         "SELECT path FROM node WHERE NOT ((kind = 0 AND txt IS NOT NULL) OR (kind = 1 AND num BETWEEN "
+                         "-2147483648 AND 2147483647) OR (kind = 2 AND num IN (0, 1))) LIMIT 1");
+  if (badValue.Rows() > 0) return "the leaf " + badValue.Text(0, 0) + " holds a malformed value";
+  return {};
+}
+
+bool PostgresStore::Ping() {
+  try {
+    Connection conn = Acquire();
+    return Exec(conn.get(), "SELECT 1").Rows() == 1;
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+bool PostgresStore::CreateAccount(const AccountRecord& account) {
+  Connection conn = Acquire();
+  Result rows = Exec(conn.get(),
+                     "INSERT INTO account (uid, email, password_hash, display_name) VALUES ($1, $2, $3, $4) "
+                     "ON CONFLICT (email) DO NOTHING RETURNING uid",
+                     {&account.uid, &account.email, &account.passwordHash, &account.displayName});
+  return rows.Rows() == 1;
+}
+
+std::optional<AccountRecord> PostgresStore::FindAccountWhere(const char* sql, const std::string& value) {
+  Connection conn = Acquire();
+  Result rows = Exec(conn.get(), sql, {&value});
+  if (rows.Rows() == 0) return std::nullopt;
+  return AccountRecord{rows.Text(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Text(0, 3)};
+}
+
+std::optional<AccountRecord> PostgresStore::FindAccountByEmail(const std::string& email) {
+  return FindAccountWhere("SELECT uid, email, password_hash, display_name FROM account WHERE email = $1", email);
+}
+
+std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) {
+  return FindAccountWhere("SELECT uid, email, password_hash, display_name FROM account WHERE uid = $1", uid);
+}
+
+void PostgresStore::SetDisplayName(const std::string& uid, const std::string& displayName) {
+  Connection conn = Acquire();
+  Exec(conn.get(), "UPDATE account SET display_name = $2 WHERE uid = $1", {&uid, &displayName});
+}
+
+void PostgresStore::CreateSession(const std::string& tokenHash, const SessionRecord& session) {
+  Connection conn = Acquire();
+  std::string expires = std::to_string(session.expiresAtMs);
+  Exec(conn.get(), "INSERT INTO session (token_hash, uid, expires_at) VALUES ($1, $2, $3)", {&tokenHash, &session.uid, &expires});
+}
+
+std::optional<SessionRecord> PostgresStore::FindSession(const std::string& tokenHash) {
+  Connection conn = Acquire();
+  Result rows = Exec(conn.get(), "SELECT uid, expires_at FROM session WHERE token_hash = $1", {&tokenHash});
+  if (rows.Rows() == 0) return std::nullopt;
+  return SessionRecord{rows.Text(0, 0), rows.Int(0, 1)};
+}
+
+void PostgresStore::DeleteSession(const std::string& tokenHash) {
+  Connection conn = Acquire();
+  Exec(conn.get(), "DELETE FROM session WHERE token_hash = $1", {&tokenHash});
+}
+
+void PostgresStore::DeleteExpiredSessions(std::int64_t nowMs) {
+  Connection conn = Acquire();
+  std::string now = std::to_string(nowMs);
+  Exec(conn.get(), "DELETE FROM session WHERE expires_at <= $1", {&now});
+}
+
+}  // namespace zirh::server

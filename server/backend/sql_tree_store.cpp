@@ -1,0 +1,73 @@
+// Set, add and multi-path update in terms of the engine's transaction primitives.
+#include "backend/sql_tree_store.h"
+
+#include <limits>
+
+#include "backend/store_error.h"
+
+namespace zirh::server {
+
+namespace {
+
+void RequireNotRoot(const TreePath& path) {
+  if (path.IsRoot()) throw StoreError(StoreError::Kind::Invalid, "the root of the tree cannot be written");
+}
+
+}  // namespace
+
+void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value) {
+  txn.DeleteSubtree(path.Text());
+  // A scalar on the way up becomes an object holding the new leaf.
+  for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
+  txn.Put(path.Text(), value);
+}
+
+void SqlTreeStore::Set(const TreePath& path, const TreeValue& value) {
+  RequireNotRoot(path);
+  RunWrite({&path}, [&](TreeTransaction& txn) { SetIn(txn, path, value); });
+}
+
+std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
+  RequireNotRoot(path);
+  std::int32_t result = 0;
+  RunWrite({&path}, [&](TreeTransaction& txn) {
+    std::int64_t current = 0;
+    std::optional<TreeValue> stored = txn.Get(path.Text());
+    if (stored) {
+      const auto* integer = std::get_if<std::int32_t>(&*stored);
+      if (!integer) throw StoreError(StoreError::Kind::Conflict, "the value at " + path.Text() + " is not an integer");
+      current = *integer;
+    } else if (txn.HasDescendants(path.Text())) {
+      throw StoreError(StoreError::Kind::Conflict, "the value at " + path.Text() + " is an object, not an integer");
+    }
+    std::int64_t sum = current + amount;
+    if (sum > std::numeric_limits<std::int32_t>::max() || sum < std::numeric_limits<std::int32_t>::min()) {
+      throw StoreError(StoreError::Kind::Conflict, "adding " + std::to_string(amount) + " to " + std::to_string(current) +
+                                                        " at " + path.Text() + " would leave the 32-bit range");
+    }
+    result = static_cast<std::int32_t>(sum);
+    for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
+    txn.Put(path.Text(), result);
+  });
+  return result;
+}
+
+void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& writes) {
+  std::vector<const TreePath*> paths;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    RequireNotRoot(writes[i].first);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (writes[i].first.Contains(writes[j].first) || writes[j].first.Contains(writes[i].first)) {
+        throw StoreError(StoreError::Kind::Invalid, "paths " + writes[j].first.Text() + " and " + writes[i].first.Text() +
+                                                         " overlap; an update may not write a path and one under it");
+      }
+    }
+    paths.push_back(&writes[i].first);
+  }
+  if (writes.empty()) return;
+  RunWrite(paths, [&](TreeTransaction& txn) {
+    for (const auto& [path, value] : writes) SetIn(txn, path, value);
+  });
+}
+
+}  // namespace zirh::server

@@ -1,0 +1,41 @@
+// The tree operations written once over the few primitives each SQL engine provides.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/store.h"
+
+namespace zirh::server {
+
+// The primitives of one open write transaction.
+class TreeTransaction {
+ public:
+  virtual ~TreeTransaction() = default;
+  virtual std::optional<TreeValue> Get(const std::string& path) = 0;
+  virtual bool HasDescendants(const std::string& path) = 0;
+  // Deletes the leaf at `path` and every leaf under it.
+  virtual void DeleteSubtree(const std::string& path) = 0;
+  virtual void DeleteLeaf(const std::string& path) = 0;
+  virtual void Put(const std::string& path, const TreeValue& value) = 0;
+};
+
+class SqlTreeStore : public Store {
+ public:
+  void Set(const TreePath& path, const TreeValue& value) override;
+  std::int32_t Add(const TreePath& path, std::int32_t amount) override;
+  void Update(const std::vector<std::pair<TreePath, TreeValue>>& writes) override;
+
+ protected:
+  // Runs `body` in one write transaction that covers `paths`, committing when it returns and
+  // rolling back when it throws.
+  virtual void RunWrite(const std::vector<const TreePath*>& paths,
+                        const std::function<void(TreeTransaction&)>& body) = 0;
+
+ private:
+  static void SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value);
+};
+
+}  // namespace zirh::server

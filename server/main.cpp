@@ -1,0 +1,96 @@
+// zirh-server: the backend HTTP API and the room server in one process, until SIGINT or SIGTERM.
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "backend/backend.h"
+#include "backend/store.h"
+
+#if __has_include("room/room_server.h")
+#include "room/room_server.h"
+#define ZIRH_WITH_ROOM_SERVER 1
+#endif
+
+namespace {
+
+// Blocks SIGINT and SIGTERM in every thread; the main thread then waits for them with sigwait.
+sigset_t BlockStopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+int CheckStore(const zirh::server::BackendConfig& config) {
+  zirh::server::StoreConfig storeConfig = config.store;
+  if (storeConfig.engine == "sqlite") storeConfig.sqlitePath = config.ResolvedDataDir() + "/zirh.sqlite3";
+  std::string error;
+  auto store = zirh::server::Store::Open(storeConfig, error);
+  if (!store) {
+    std::fprintf(stderr, "zirh-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::string problem = store->CheckIntegrity();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "zirh-server: the store is damaged: %s\n", problem.c_str());
+    return 1;
+  }
+  std::printf("store ok\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"zirh-server: the Zırh room server (UDP) and backend HTTP API (accounts, cloud database, remote settings)"};
+  app.set_config("--config", "", "Read options from an INI or TOML file (keys as the long option names)");
+  zirh::server::BackendConfig backendConfig;
+  zirh::server::AddBackendOptions(app, backendConfig);
+  bool checkOnly = false;
+  app.add_flag("--check-store", checkOnly, "Check the store's integrity, print the outcome and exit");
+#ifdef ZIRH_WITH_ROOM_SERVER
+  zirh::server::RoomServerConfig roomConfig;
+  zirh::server::AddRoomOptions(app, roomConfig);
+#endif
+  CLI11_PARSE(app, argc, argv);
+
+  if (checkOnly) return CheckStore(backendConfig);
+
+  sigset_t stopSignals = BlockStopSignals();
+
+  zirh::server::Backend backend(backendConfig);
+  std::string error;
+  if (!backend.Start(error)) {
+    spdlog::critical("{}", error);
+    return 1;
+  }
+  std::atomic<bool> stop{false};
+#ifdef ZIRH_WITH_ROOM_SERVER
+  zirh::server::RoomServer rooms(roomConfig);
+  if (!rooms.Start(error)) {
+    spdlog::critical("{}", error);
+    return 1;
+  }
+  std::thread roomThread([&] { rooms.Run(stop); });
+#endif
+  backend.Serve();
+  spdlog::info("HTTP API on http://{}:{}/ (store: {})", backendConfig.host, backend.Port(), backendConfig.store.engine);
+  std::printf("zirh-server ready: http port %d\n", backend.Port());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  spdlog::info("stopping on signal {}", signal);
+  stop = true;
+#ifdef ZIRH_WITH_ROOM_SERVER
+  roomThread.join();
+#endif
+  backend.Stop();
+  return 0;
+}

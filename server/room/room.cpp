@@ -1,0 +1,94 @@
+// Room membership, host hand-over and the kept spawns.
+#include "room/room.h"
+
+#include <algorithm>
+
+namespace zirh::server {
+
+Room::Room(std::string name, uint16_t maxPlayers, bool open)
+    : name_(std::move(name)), maxPlayers_(maxPlayers), open_(open) {}
+
+bool Room::Full() const {
+  return members_.size() >= maxPlayers_ || nextActor_ > wire::kMaxActorNumber;
+}
+
+wire::RoomInfo Room::Info() const {
+  return {name_, open_, static_cast<uint16_t>(members_.size()), maxPlayers_, false};
+}
+
+int32_t Room::AddMember(PeerId peer, std::string nick) {
+  const int32_t actor = nextActor_++;
+  members_.push_back({peer, actor, std::move(nick)});
+  if (host_ == 0) host_ = actor;
+  return actor;
+}
+
+bool Room::RemoveMember(int32_t actor) {
+  std::erase_if(members_, [&](const RoomMember& m) { return m.actor == actor; });
+  if (host_ != actor) return false;
+  host_ = members_.empty() ? 0 : members_.front().actor;
+  return host_ != 0;
+}
+
+int32_t Room::OwnerOf(int32_t viewId) const {
+  if (viewId <= 0) return 0;
+  if (viewId < wire::kActorViewRange) return removedSceneViews_.contains(viewId) ? 0 : host_;
+  auto it = spawnOrderOf_.find(viewId);
+  return it == spawnOrderOf_.end() ? 0 : spawns_.at(it->second).owner;
+}
+
+bool Room::IsSpawnIdOf(int32_t viewId, int32_t actor) const {
+  return viewId / wire::kActorViewRange == actor && viewId % wire::kActorViewRange != 0;
+}
+
+bool Room::KeepSpawn(wire::Spawn spawn) {
+  if (spawnOrderOf_.contains(spawn.viewId)) return false;
+  const uint64_t order = nextSpawnOrder_++;
+  spawnOrderOf_[spawn.viewId] = order;
+  spawns_.emplace(order, std::move(spawn));
+  return true;
+}
+
+Room::Removal Room::Remove(int32_t viewId, int32_t byActor) {
+  const int32_t owner = OwnerOf(viewId);
+  if (owner == 0) return Removal::Unknown;
+  if (byActor != owner && byActor != host_) return Removal::NotAllowed;
+  if (viewId < wire::kActorViewRange) {
+    removedSceneViews_.insert(viewId);
+    return Removal::Removed;
+  }
+  auto it = spawnOrderOf_.find(viewId);
+  spawns_.erase(it->second);
+  spawnOrderOf_.erase(it);
+  return Removal::Removed;
+}
+
+std::vector<int32_t> Room::TakeSpawnsOf(int32_t actor) {
+  std::vector<int32_t> ids;
+  for (auto it = spawns_.begin(); it != spawns_.end();) {
+    if (it->second.owner != actor) {
+      ++it;
+      continue;
+    }
+    ids.push_back(it->second.viewId);
+    spawnOrderOf_.erase(it->second.viewId);
+    it = spawns_.erase(it);
+  }
+  return ids;
+}
+
+std::vector<const wire::Spawn*> Room::KeptSpawns() const {
+  std::vector<const wire::Spawn*> out;
+  out.reserve(spawns_.size());
+  for (const auto& [order, spawn] : spawns_) out.push_back(&spawn);
+  return out;
+}
+
+void Room::LoadScene(std::string scene) {
+  scene_ = std::move(scene);
+  spawns_.clear();
+  spawnOrderOf_.clear();
+  removedSceneViews_.clear();
+}
+
+}  // namespace zirh::server

@@ -1,0 +1,97 @@
+// The ENet client transport.
+#include "platform/net/transport/enet_client_transport.h"
+
+#include "platform/net/transport/enet_detail.h"
+
+namespace zirh {
+
+struct EnetClientTransport::State {
+  int timeoutMs;
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  bool connected = false;
+  bool closingByUs = false;
+};
+
+EnetClientTransport::EnetClientTransport(int timeoutMs) : state_(std::make_unique<State>()) {
+  state_->timeoutMs = timeoutMs;
+}
+
+EnetClientTransport::~EnetClientTransport() {
+  if (state_->host == nullptr) return;
+  if (state_->peer != nullptr && state_->connected) {
+    // Tell the server at once instead of leaving it to time out.
+    enet_peer_disconnect_now(state_->peer, 0);
+  }
+  enet_host_destroy(state_->host);
+}
+
+bool EnetClientTransport::Connect(const std::string& host, uint16_t port, std::string& error) {
+  if (!enet_detail::EnsureInitialized()) {
+    error = "ENet could not be initialised";
+    return false;
+  }
+  if (state_->host != nullptr) {
+    error = "this transport is already connected; make a new one to connect again";
+    return false;
+  }
+  ENetAddress address{};
+  if (enet_address_set_host(&address, host.c_str()) != 0) {
+    error = "cannot resolve server address '" + host + "'; check the --server setting";
+    return false;
+  }
+  address.port = port;
+  state_->host = enet_host_create(nullptr, 1, enet_detail::kChannelCount, 0, 0);
+  if (state_->host == nullptr) {
+    error = "cannot open a UDP socket for the connection";
+    return false;
+  }
+  state_->peer = enet_host_connect(state_->host, &address, enet_detail::kChannelCount, 0);
+  if (state_->peer == nullptr) {
+    error = "ENet has no free peer for the connection";
+    return false;
+  }
+  enet_detail::ConfigurePeer(state_->peer, state_->timeoutMs);
+  return true;
+}
+
+void EnetClientTransport::Send(Channel channel, std::span<const uint8_t> data) {
+  if (state_->peer != nullptr && state_->connected && !state_->closingByUs)
+    enet_detail::SendPacket(state_->peer, channel, data);
+}
+
+bool EnetClientTransport::Poll(TransportEvent& out) {
+  if (state_->host == nullptr) return false;
+  ENetEvent ev;
+  int got = enet_host_check_events(state_->host, &ev);
+  if (got <= 0) got = enet_host_service(state_->host, &ev, 0);
+  if (got <= 0) return false;
+  enet_detail::Translate(ev, out, 0);
+  if (out.kind == TransportEvent::Kind::Connected) {
+    state_->connected = true;
+    enet_detail::ConfigurePeer(state_->peer, state_->timeoutMs);
+  } else if (out.kind == TransportEvent::Kind::Disconnected) {
+    // ENet reports a refused or unanswered connect, a timeout and a remote close all as disconnect.
+    if (!state_->connected)
+      out.closed = LinkClosed::Refused;
+    else if (state_->closingByUs)
+      out.closed = LinkClosed::ByLocal;
+    else
+      out.closed = ev.data == 0 ? LinkClosed::TimedOut : LinkClosed::ByRemote;  // closes we send carry a code
+    state_->connected = false;
+    state_->peer = nullptr;
+  }
+  return true;
+}
+
+void EnetClientTransport::Disconnect(uint32_t code) {
+  if (state_->peer == nullptr) return;
+  state_->closingByUs = true;
+  enet_peer_disconnect_later(state_->peer, code);
+}
+
+void EnetClientTransport::Flush() {
+  if (state_->host != nullptr) enet_host_flush(state_->host);
+}
+
+}  // namespace zirh

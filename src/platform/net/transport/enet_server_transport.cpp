@@ -1,0 +1,92 @@
+// The ENet server transport. Peer ids are indexes into ENet's peer table plus one.
+#include "platform/net/transport/enet_server_transport.h"
+
+#include <vector>
+
+#include "platform/net/transport/enet_detail.h"
+
+namespace zirh {
+
+struct EnetServerTransport::State {
+  std::size_t maxPeers;
+  int timeoutMs = 10000;
+  ENetHost* host = nullptr;
+  std::vector<bool> closingByUs;
+
+  ENetPeer* Peer(PeerId id) const {
+    if (host == nullptr || id == 0 || id > host->peerCount) return nullptr;
+    ENetPeer* p = &host->peers[id - 1];
+    return p->state == ENET_PEER_STATE_DISCONNECTED ? nullptr : p;
+  }
+  PeerId Id(const ENetPeer* p) const { return static_cast<PeerId>(p - host->peers) + 1; }
+};
+
+EnetServerTransport::EnetServerTransport(std::size_t maxPeers) : state_(std::make_unique<State>()) {
+  state_->maxPeers = maxPeers;
+}
+
+EnetServerTransport::~EnetServerTransport() {
+  if (state_->host != nullptr) enet_host_destroy(state_->host);
+}
+
+bool EnetServerTransport::Listen(const std::string& host, uint16_t port, std::string& error) {
+  if (!enet_detail::EnsureInitialized()) {
+    error = "ENet could not be initialised";
+    return false;
+  }
+  ENetAddress address{};
+  if (enet_address_set_host_ip(&address, host.c_str()) != 0 && enet_address_set_host(&address, host.c_str()) != 0) {
+    error = "cannot resolve bind address '" + host + "'; set --room-host to an IP address of this machine";
+    return false;
+  }
+  address.port = port;
+  if (state_->maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID) state_->maxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+  state_->host = enet_host_create(&address, state_->maxPeers, enet_detail::kChannelCount, 0, 0);
+  if (state_->host == nullptr) {
+    error = "cannot bind UDP " + host + ":" + std::to_string(port) +
+            " (in use, or not an address of this machine); choose another --room-port";
+    return false;
+  }
+  state_->closingByUs.assign(state_->host->peerCount + 1, false);
+  return true;
+}
+
+void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> data) {
+  ENetPeer* p = state_->Peer(peer);
+  if (p != nullptr && p->state == ENET_PEER_STATE_CONNECTED) enet_detail::SendPacket(p, channel, data);
+}
+
+bool EnetServerTransport::Poll(TransportEvent& out, int timeoutMs) {
+  if (state_->host == nullptr) return false;
+  ENetEvent ev;
+  int got = enet_host_check_events(state_->host, &ev);
+  if (got <= 0) got = enet_host_service(state_->host, &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+  if (got <= 0) return false;
+  const PeerId id = state_->Id(ev.peer);
+  enet_detail::Translate(ev, out, id);
+  if (out.kind == TransportEvent::Kind::Connected) {
+    enet_detail::ConfigurePeer(ev.peer, state_->timeoutMs);
+    state_->closingByUs[id] = false;
+  } else if (out.kind == TransportEvent::Kind::Disconnected) {
+    out.closed = state_->closingByUs[id] ? LinkClosed::ByLocal
+                 : ev.data == 0          ? LinkClosed::TimedOut
+                                         : LinkClosed::ByRemote;
+    state_->closingByUs[id] = false;
+  }
+  return true;
+}
+
+void EnetServerTransport::Disconnect(PeerId peer, uint32_t code) {
+  ENetPeer* p = state_->Peer(peer);
+  if (p == nullptr) return;
+  state_->closingByUs[peer] = true;
+  enet_peer_disconnect_later(p, code);
+}
+
+void EnetServerTransport::Flush() {
+  if (state_->host != nullptr) enet_host_flush(state_->host);
+}
+
+void EnetServerTransport::SetPeerTimeout(int ms) { state_->timeoutMs = ms; }
+
+}  // namespace zirh

@@ -1,0 +1,29 @@
+// A server's transport over ENet (UDP): channel 0 reliable ordered, channel 1 unreliable sequenced.
+#pragma once
+
+#include <memory>
+
+#include "platform/net/transport/transport.h"
+
+namespace zirh {
+
+class EnetServerTransport final : public ServerTransport {
+ public:
+  // ENet's own peer table holds maxPeers; keep it above the player limit so that the room
+  // server, not ENet, answers one player too many (with its "server full" cause).
+  explicit EnetServerTransport(std::size_t maxPeers);
+  ~EnetServerTransport() override;
+
+  bool Listen(const std::string& host, uint16_t port, std::string& error) override;
+  void Send(PeerId peer, Channel channel, std::span<const uint8_t> data) override;
+  bool Poll(TransportEvent& out, int timeoutMs) override;
+  void Disconnect(PeerId peer, uint32_t code) override;
+  void Flush() override;
+  void SetPeerTimeout(int ms) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zirh

@@ -1,0 +1,25 @@
+// The in-memory server transport.
+#include "platform/net/transport/memory_server_transport.h"
+
+namespace zirh {
+
+MemoryServerTransport::MemoryServerTransport(MemoryNetwork& network) : network_(network), host_(network.OpenHost()) {}
+MemoryServerTransport::~MemoryServerTransport() { network_.CloseHost(host_); }
+
+bool MemoryServerTransport::Listen(const std::string&, uint16_t port, std::string& error) {
+  if (network_.Listen(host_, port)) return true;
+  error = "in-memory port " + std::to_string(port) + " is already taken; pick another port";
+  return false;
+}
+
+void MemoryServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> data) {
+  network_.Send(host_, peer, channel, data);
+}
+
+bool MemoryServerTransport::Poll(TransportEvent& out, int) { return network_.Poll(host_, out); }
+
+void MemoryServerTransport::Disconnect(PeerId peer, uint32_t code) { network_.Disconnect(host_, peer, code); }
+
+void MemoryServerTransport::SetPeerTimeout(int ms) { network_.SetPeerTimeout(static_cast<uint64_t>(ms)); }
+
+}  // namespace zirh
