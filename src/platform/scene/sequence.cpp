@@ -114,7 +114,7 @@ void SequenceScheduler::ResumeDue() {
     switch (s->kind) {
       case SequenceState::WaitKind::None: due = true; break;
       case SequenceState::WaitKind::Frame: due = true; break;
-      case SequenceState::WaitKind::Time: due = now >= s->until - 1e-9; break;
+      case SequenceState::WaitKind::Time: due = now >= s->until - 1e-5; break;  // frame times add up in float steps
       case SequenceState::WaitKind::Condition: due = !s->condition || s->condition(); break;
     }
     if (!due) continue;

@@ -1,0 +1,179 @@
+// The frame order, object lifecycle, destruction, scenes and singletons of the world.
+#include "platform/scene/world.h"
+
+#include "scene_fixture.h"
+
+namespace zirh::test {
+
+void Recorder::Describe(TypeBuilder<Recorder>& t) { t.Field("number", &Recorder::number).Field("other", &Recorder::other); }
+ZIRH_REGISTER_COMPONENT(Recorder, Component)
+
+using WorldTest = SceneFixture;
+
+TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
+  Template("A", R"({"components": [{"type": "Recorder"}]})");
+  World& w = MakeWorld();
+  w.Instantiate("A");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A.create", "A.enable"}));  // inside Instantiate
+  Calls().clear();
+  w.Frame(0.02f);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A.first", "A.fixed", "A.update", "A.late"}));
+  Calls().clear();
+  w.Frame(0.01f);  // no fixed step is due yet
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A.update", "A.late"}));
+  Calls().clear();
+  w.Frame(0.05f);  // steps at 0.04, 0.06 and 0.08 are due
+  EXPECT_EQ(Only(".fixed").size(), 3u);
+}
+
+TEST_F(WorldTest, CallerSetsFieldsBeforeTheFirstFrame) {
+  Template("A", R"({"components": [{"type": "Recorder", "number": 3}]})");
+  World& w = MakeWorld();
+  GameObject* a = w.Instantiate("A");
+  auto* r = a->GetComponent<Recorder>();
+  EXPECT_EQ(r->number, 3);
+  r->number = 7;
+  w.Frame(0.02f);
+  EXPECT_EQ(r->number, 7);
+}
+
+TEST_F(WorldTest, ObjectsCreatedDuringAFrameStartOnTheNext) {
+  Template("A", R"({"components": [{"type": "Recorder"}]})");
+  World& w = MakeWorld();
+  w.Frame(0.02f);
+  w.Instantiate("A");
+  Calls().clear();
+  w.Frame(0.02f);
+  EXPECT_EQ(Calls().front(), "A.first");
+}
+
+TEST_F(WorldTest, DestructionIsDeferredIdempotentAndEmptiesRefs) {
+  Template("A", R"({"components": [{"type": "Recorder"}], "children": [{"name": "Child", "components": [{"type": "Recorder"}]}]})");
+  World& w = MakeWorld();
+  GameObject* a = w.Instantiate("A");
+  Ref<GameObject> ref(a);
+  Ref<Recorder> child(a->transform().Find("Child")->gameObject().GetComponent<Recorder>());
+  w.Frame(0.02f);
+  Calls().clear();
+  w.Destroy(a);
+  w.Destroy(a);
+  EXPECT_TRUE(ref);  // still there until the end of the frame
+  w.Frame(0.02f);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(child);
+  EXPECT_EQ(Only(".destroy"), (std::vector<std::string>{"A.destroy", "Child.destroy"}));
+  EXPECT_EQ(Only(".update").size(), 2u);  // ran in the frame of the request
+  w.Destroy(ref.get());                   // a destroyed object is a no-op
+  w.Frame(0.02f);
+}
+
+TEST_F(WorldTest, DelayedDestroyUsesGameTime) {
+  Template("A", R"({})");
+  World& w = MakeWorld();
+  Ref<GameObject> a(w.Instantiate("A"));
+  w.Destroy(a.get(), 0.5f);
+  w.RunFor(0.48);
+  EXPECT_TRUE(a);
+  w.RunFor(0.04);
+  EXPECT_FALSE(a);
+}
+
+TEST_F(WorldTest, InactiveObjectsWaitForActivation) {
+  Template("A", R"({"active": false, "components": [{"type": "Recorder"}]})");
+  World& w = MakeWorld();
+  GameObject* a = w.Instantiate("A");
+  w.Frame(0.02f);
+  EXPECT_TRUE(Calls().empty());
+  a->SetActive(true);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A.create", "A.enable"}));
+  w.Frame(0.02f);
+  EXPECT_EQ(Calls()[2], "A.first");
+  a->SetActive(false);
+  EXPECT_EQ(Calls().back(), "A.disable");
+}
+
+TEST_F(WorldTest, SceneLoadKeepsPersistentObjectsAndNotifiesAfterCreation) {
+  Template("Keep", R"({"components": [{"type": "Recorder"}]})");
+  Scene("One", R"({"objects": [{"name": "Thing", "components": [{"type": "Recorder"}]}]})");
+  Scene("Two", R"({"objects": [{"name": "Other", "components": [{"type": "Recorder", "other": "Other/Inner"}],
+                                "children": [{"name": "Inner"}]}]})");
+  World& w = MakeWorld();
+  w.LoadSceneNow("One");
+  GameObject* keep = w.Instantiate("Keep");
+  w.DontDestroyOnLoad(*keep);
+  std::vector<std::string> loaded;
+  w.sceneLoaded.Subscribe([&](const std::string& n) {
+    loaded.push_back(n);
+    EXPECT_NE(w.Find("Other"), nullptr);
+  });
+  Ref<GameObject> thing(w.Find("Thing"));
+  w.LoadScene("Two");
+  w.Frame(0.02f);
+  EXPECT_EQ(loaded, std::vector<std::string>{"Two"});
+  EXPECT_EQ(w.activeSceneName(), "Two");
+  EXPECT_FALSE(thing);
+  EXPECT_EQ(w.Find("Keep"), keep);
+  EXPECT_EQ(w.Find("Other/Inner"), w.Find("Other")->GetComponent<Recorder>()->other.get());
+}
+
+TEST_F(WorldTest, InstancesArePerWorld) {
+  Template("A", R"({"components": [{"type": "Recorder"}]})");
+  World& one = MakeWorld();
+  World two(content, 2, "two");
+  auto* a = one.Instantiate("A")->GetComponent<Recorder>();
+  auto* b = two.Instantiate("A")->GetComponent<Recorder>();
+  one.SetInstance(a);
+  two.SetInstance(b);
+  EXPECT_EQ(one.GetInstance<Recorder>(), a);
+  EXPECT_EQ(two.GetInstance<Recorder>(), b);
+  one.Destroy(a->gameObject());
+  one.Frame(0.02f);
+  EXPECT_EQ(one.GetInstance<Recorder>(), nullptr);  // a destroyed instance reads as none
+}
+
+TEST_F(WorldTest, FindSkipsInactiveAndDestroyed) {
+  Scene("S", R"({"objects": [{"name": "On"}, {"name": "Off", "active": false}]})");
+  World& w = MakeWorld();
+  w.LoadSceneNow("S");
+  EXPECT_NE(w.Find("On"), nullptr);
+  EXPECT_EQ(w.Find("Off"), nullptr);
+  w.Destroy(w.Find("On"));
+  EXPECT_EQ(w.Find("On"), nullptr);
+}
+
+TEST(RandomTest, RangesFollowTheConventions) {
+  Random r(7);
+  bool sawLow = false, sawHigh = false;
+  for (int i = 0; i < 2000; ++i) {
+    int n = r.Range(-1, 2);
+    ASSERT_GE(n, -1);
+    ASSERT_LT(n, 2);
+    float f = r.Range(-30.0f, -22.0f);
+    ASSERT_GE(f, -30.0f);
+    ASSERT_LE(f, -22.0f);
+    sawLow |= n == -1;
+    sawHigh |= n == 1;
+  }
+  EXPECT_TRUE(sawLow && sawHigh);
+  EXPECT_EQ(r.Range(5, 5), 5);
+  Random a(3), b(3);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+TEST(TransformTest, WorldAndLocalSpace) {
+  World w(nullptr);
+  GameObject& parent = w.CreateObject("P");
+  GameObject& child = w.CreateObject("C", &parent.transform());
+  parent.transform().SetPosition({10, 0, 0});
+  parent.transform().SetRotation(90);
+  child.transform().SetLocalPosition({0, 2, 0});
+  Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 8, 1e-4);
+  EXPECT_NEAR(p.y, 0, 1e-4);
+  EXPECT_NEAR(child.transform().up().x, -1, 1e-4);  // facing turned with the parent
+  child.transform().SetParent(nullptr);
+  EXPECT_NEAR(child.transform().position().x, 8, 1e-4);
+  EXPECT_NEAR(child.transform().rotation(), 90, 1e-4);
+}
+
+}  // namespace zirh::test
