@@ -1,0 +1,662 @@
+// The room service: offline mode and the networked client over a RoomConnection.
+#include "platform/net/room_service.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/transport/room_connection.h"
+#include "platform/net/wire/messages.h"
+
+namespace zirh {
+
+namespace {
+
+constexpr int kActorViewRange = wire::kActorViewRange;
+constexpr int kOfflineActor = 1;
+
+wire::WireValue ToWire(const Value& v) {
+  return std::visit([](auto& x) -> wire::WireValue {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, Vec3>) return wire::WireVec3{x.x, x.y, x.z};
+    else return x;
+  }, v);
+}
+
+Value FromWire(const wire::WireValue& v) {
+  return std::visit([](auto& x) -> Value {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, wire::WireVec3>) return Vec3{x.x, x.y, x.z};
+    else return x;
+  }, v);
+}
+
+std::vector<wire::WireValue> ToWire(const Values& values) {
+  std::vector<wire::WireValue> out;
+  out.reserve(values.size());
+  for (auto& v : values) out.push_back(ToWire(v));
+  return out;
+}
+
+Values FromWire(const std::vector<wire::WireValue>& values) {
+  Values out;
+  out.reserve(values.size());
+  for (auto& v : values) out.push_back(FromWire(v));
+  return out;
+}
+
+DisconnectCause FromWire(wire::DisconnectCause c) {
+  switch (c) {
+    case wire::DisconnectCause::None: return DisconnectCause::None;
+    case wire::DisconnectCause::ServerFull: return DisconnectCause::MaxCcuReached;
+    case wire::DisconnectCause::BadVersion: return DisconnectCause::InvalidVersion;
+    case wire::DisconnectCause::BadNick: return DisconnectCause::InvalidNickName;
+    case wire::DisconnectCause::ProtocolError: return DisconnectCause::ProtocolError;
+    case wire::DisconnectCause::ServerShutdown: return DisconnectCause::ServerShutdown;
+    case wire::DisconnectCause::ClientLeft: return DisconnectCause::DisconnectByClientLogic;
+    case wire::DisconnectCause::TimedOut: return DisconnectCause::ClientTimeout;
+    case wire::DisconnectCause::ConnectFailed: return DisconnectCause::ExceptionOnConnect;
+  }
+  return DisconnectCause::None;
+}
+
+int FromWire(wire::ErrorCode c) {
+  switch (c) {
+    case wire::ErrorCode::NameInUse: return static_cast<int>(RoomErrorCode::NameInUse);
+    case wire::ErrorCode::RoomNotFound: return static_cast<int>(RoomErrorCode::RoomNotFound);
+    case wire::ErrorCode::RoomClosed: return static_cast<int>(RoomErrorCode::RoomClosed);
+    case wire::ErrorCode::RoomFull: return static_cast<int>(RoomErrorCode::RoomFull);
+    case wire::ErrorCode::BadRoomName: return static_cast<int>(RoomErrorCode::BadRoomName);
+    default: return static_cast<int>(RoomErrorCode::OperationNotAllowed);
+  }
+}
+
+RoomInfo FromWire(const wire::RoomInfo& r) {
+  return {r.name, r.open, r.playerCount, r.maxPlayers, r.removed};
+}
+
+const char* TargetName(RpcTarget t) {
+  switch (t) {
+    case RpcTarget::All: return "All";
+    case RpcTarget::Others: return "Others";
+    default: return "MasterClient";
+  }
+}
+
+nlohmann::json ValueJson(const Value& v) {
+  return std::visit([](auto& x) -> nlohmann::json {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, Vec3>) return nlohmann::json::array({x.x, x.y, x.z});
+    else return x;
+  }, v);
+}
+
+}  // namespace
+
+const char* DisconnectCauseName(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::None: return "None";
+    case DisconnectCause::MaxCcuReached: return "MaxCcuReached";
+    case DisconnectCause::InvalidVersion: return "InvalidVersion";
+    case DisconnectCause::InvalidNickName: return "InvalidNickName";
+    case DisconnectCause::ProtocolError: return "ProtocolError";
+    case DisconnectCause::ServerShutdown: return "ServerShutdown";
+    case DisconnectCause::DisconnectByClientLogic: return "DisconnectByClientLogic";
+    case DisconnectCause::ClientTimeout: return "ClientTimeout";
+    case DisconnectCause::ExceptionOnConnect: return "ExceptionOnConnect";
+  }
+  return "Unknown";
+}
+
+// The latest transform an owner sent, which a copy that is not owned moves toward.
+struct RoomService::Sample {
+  Vec3 position;
+  float rotation = 0;
+  Vec3 velocity;
+  bool fresh = false;
+};
+
+RoomService::RoomService(World& world) : world_(world) {}
+
+RoomService::~RoomService() = default;
+
+// --- connection ------------------------------------------------------------------------------
+
+void RoomService::SetOfflineMode(bool offline) {
+  if (offline == offline_) return;
+  if (offline && connection_) {
+    connection_->Disconnect();
+    connection_.reset();
+  }
+  offline_ = offline;
+  offlineConnected_ = offline;
+  offlineInLobby_ = false;
+  offlineInRoom_ = false;
+  roomName_.clear();
+  if (offline) Queue([this] { Notify([](RoomCallbacks& c) { c.OnConnectedToMaster(); }); });
+}
+
+bool RoomService::ConnectUsingSettings(const ConnectSettings& settings) {
+  return ConnectWith(std::make_unique<RoomConnection>(), settings);
+}
+
+bool RoomService::ConnectWith(std::unique_ptr<RoomConnection> connection, const ConnectSettings& settings) {
+  if (offline_) {
+    world_.log().Warning("room service: connecting is not possible in offline mode; turn offline mode off first");
+    return false;
+  }
+  if (connection_ && (connection_->IsConnected() || connection_->IsConnecting())) {
+    world_.log().Warning("room service: already connected or connecting");
+    return false;
+  }
+  settings_ = settings;
+  connection_ = std::move(connection);
+  std::string error;
+  if (!connection_->Connect(settings.address, settings.port, settings.gameVersion, nickName, error)) {
+    world_.log().Error("room service: cannot connect to {}:{}: {}", settings.address, settings.port, error);
+    connection_.reset();
+    return false;
+  }
+  return true;
+}
+
+void RoomService::Disconnect() {
+  if (offline_) {
+    SetOfflineMode(false);
+    Queue([this] { Notify([](RoomCallbacks& c) { c.OnDisconnected(DisconnectCause::DisconnectByClientLogic); }); });
+    return;
+  }
+  if (connection_) connection_->Disconnect();
+}
+
+bool RoomService::IsConnected() const {
+  if (offline_) return offlineConnected_;
+  return connection_ && connection_->IsConnected();
+}
+
+// --- lobby and rooms ------------------------------------------------------------------------
+
+bool RoomService::JoinLobby() {
+  if (offline_) {
+    offlineInLobby_ = true;
+    Queue([this] { Notify([](RoomCallbacks& c) { c.OnJoinedLobby(); }); });
+    return true;
+  }
+  if (!IsConnected()) return false;
+  connection_->JoinLobby();
+  return true;
+}
+
+bool RoomService::InLobby() const { return offline_ ? offlineInLobby_ : connection_ && connection_->InLobby(); }
+
+bool RoomService::CreateRoom(const std::string& name, RoomOptions options) {
+  if (offline_) {
+    if (offlineInRoom_) return false;
+    offlineInRoom_ = true;
+    offlineRoomOpen_ = options.isOpen;
+    roomName_ = name.empty() ? "offline room" : name;
+    nextViewN_ = 1;
+    Queue([this] {
+      Notify([](RoomCallbacks& c) { c.OnCreatedRoom(); });
+      Notify([](RoomCallbacks& c) { c.OnJoinedRoom(); });
+    });
+    return true;
+  }
+  if (!IsConnected()) return false;
+  connection_->CreateRoom(name, static_cast<uint16_t>(std::clamp(options.maxPlayers, 0, 65535)), options.isOpen);
+  return true;
+}
+
+bool RoomService::JoinRoom(const std::string& name) {
+  if (offline_) return CreateRoom(name);
+  if (!IsConnected()) return false;
+  connection_->JoinRoom(name);
+  return true;
+}
+
+bool RoomService::LeaveRoom() {
+  if (offline_) {
+    if (!offlineInRoom_) return false;
+    offlineInRoom_ = false;
+    Queue([this] {
+      LeftRoomCleanup();
+      Notify([](RoomCallbacks& c) { c.OnLeftRoom(); });
+    });
+    return true;
+  }
+  if (!connection_ || !connection_->InRoom()) return false;
+  connection_->LeaveRoom();
+  return true;
+}
+
+bool RoomService::InRoom() const { return offline_ ? offlineInRoom_ : connection_ && connection_->InRoom(); }
+
+bool RoomService::roomIsOpen() const { return offline_ ? offlineRoomOpen_ : connection_ && connection_->RoomOpen(); }
+
+void RoomService::SetRoomOpen(bool open) {
+  if (offline_) {
+    offlineRoomOpen_ = open;
+    return;
+  }
+  if (connection_ && connection_->IsHost()) connection_->SetRoomOpen(open);
+}
+
+int RoomService::roomMaxPlayers() const { return offline_ ? 1 : connection_ ? connection_->RoomMaxPlayers() : 0; }
+
+std::vector<Player> RoomService::PlayerList() const {
+  if (offline_ || !connection_) return {LocalPlayer()};
+  std::vector<Player> out;
+  for (auto& p : connection_->Players())
+    out.push_back({p.actor, p.nick, p.actor == connection_->Actor(), p.actor == connection_->Host()});
+  return out;
+}
+
+
+Player RoomService::LocalPlayer() const { return {localActor(), nickName, true, IsMasterClient()}; }
+
+int RoomService::localActor() const {
+  if (offline_ || !connection_ || !connection_->InRoom()) return kOfflineActor;
+  return connection_->Actor();
+}
+
+bool RoomService::IsMasterClient() const {
+  if (offline_) return true;
+  if (!connection_ || !connection_->InRoom()) return !connection_ || !connection_->IsConnected();
+  return connection_->IsHost();
+}
+
+int RoomService::masterClientActor() const {
+  if (offline_ || !connection_ || !connection_->InRoom()) return localActor();
+  return connection_->Host();
+}
+
+// --- scenes ---------------------------------------------------------------------------------
+
+void RoomService::LoadLevel(const std::string& scene) {
+  if (!offline_ && connection_ && connection_->InRoom()) {
+    if (!connection_->IsHost()) {
+      world_.log().Warning("room service: only the room host loads a scene for the room; '{}' loads here only", scene);
+    } else {
+      connection_->LoadScene(scene);
+    }
+  }
+  world_.LoadScene(scene);
+}
+
+// --- objects --------------------------------------------------------------------------------
+
+int RoomService::AllocateViewId() {
+  int actor = localActor();
+  for (int tries = 0; tries < kActorViewRange; ++tries) {
+    int n = nextViewN_++;
+    if (nextViewN_ >= kActorViewRange) nextViewN_ = 1;
+    int id = actor * kActorViewRange + n;
+    if (!views_.count(id)) return id;
+  }
+  return 0;
+}
+
+GameObject* RoomService::Instantiate(const std::string& templateName, Vec3 position, float rotation, Values data) {
+  int viewId = 0;
+  if (!offline_ && connection_ && connection_->InRoom()) {
+    viewId = connection_->Spawn(templateName, {position.x, position.y, position.z}, rotation, ToWire(data));
+    if (viewId == 0) {
+      world_.log().Error("room service: cannot spawn '{}': no view id left for this player", templateName);
+      return nullptr;
+    }
+  } else {
+    viewId = AllocateViewId();
+  }
+  const int owner = localActor();
+  SpawnParams params;
+  params.position = position;
+  params.rotation = rotation;
+  params.beforeCreate = [&](GameObject& root) {
+    if (auto* view = root.GetComponent<NetworkView>()) {
+      view->viewId = viewId;
+      view->ownerActor = owner;
+      view->instantiationData = data;
+      view->templateName = templateName;
+    }
+  };
+  GameObject* object = world_.Instantiate(templateName, params);
+  if (!object) {
+    if (!offline_ && connection_ && connection_->InRoom()) connection_->Remove(viewId);
+    return nullptr;
+  }
+  if (auto* view = object->GetComponent<NetworkView>()) TraceSpawn(*view, *object);
+  else world_.log().Warning("room service: template '{}' has no NetworkView; its copies cannot be reached", templateName);
+  return object;
+}
+
+void RoomService::SpawnRemote(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
+                              Values data) {
+  if (views_.count(viewId)) return;  // already here (a spawn replayed after a scene load)
+  SpawnParams params;
+  params.position = position;
+  params.rotation = rotation;
+  params.beforeCreate = [&](GameObject& root) {
+    if (auto* view = root.GetComponent<NetworkView>()) {
+      view->viewId = viewId;
+      view->ownerActor = owner;
+      view->instantiationData = data;
+      view->templateName = templateName;
+    }
+  };
+  GameObject* object = world_.Instantiate(templateName, params);
+  if (!object) return;
+  if (auto* view = object->GetComponent<NetworkView>()) TraceSpawn(*view, *object);
+}
+
+void RoomService::TraceSpawn(const NetworkView& view, const GameObject& object) {
+  Vec3 p = object.transform().position();
+  world_.Trace({{"event", "spawn"}, {"template", view.templateName}, {"view", view.viewId},
+                {"owner", view.ownerActor}, {"position", {p.x, p.y, p.z}}});
+}
+
+void RoomService::Destroy(GameObject* object) {
+  if (!object || object->destroyed()) return;
+  NetworkView* view = object->GetComponent<NetworkView>();
+  if (!view) {
+    world_.Destroy(object);
+    return;
+  }
+  if (!offline_ && connection_ && connection_->InRoom()) {
+    if (!IsMine(*view) && !connection_->IsHost()) {
+      world_.log().Warning("room service: cannot remove view {}: only its owner or the room host may", view->viewId);
+      return;
+    }
+    connection_->Remove(view->viewId);
+  }
+  if (!object->pendingDestroy()) world_.Trace({{"event", "remove"}, {"view", view->viewId}, {"template", view->templateName}});
+  world_.Destroy(object);
+}
+
+void RoomService::RemoveLocal(int viewId) {
+  auto it = views_.find(viewId);
+  if (it == views_.end() || !it->second) return;
+  GameObject& o = it->second->gameObject();
+  if (!o.pendingDestroy()) world_.Trace({{"event", "remove"}, {"view", viewId}, {"template", it->second->templateName}});
+  world_.Destroy(o);
+}
+
+NetworkView* RoomService::Find(int viewId) const {
+  auto it = views_.find(viewId);
+  if (it == views_.end()) return nullptr;
+  NetworkView* v = it->second.get();
+  return v && !v->gameObject().pendingDestroy() ? v : nullptr;
+}
+
+void RoomService::Register(NetworkView& view) {
+  if (view.viewId == 0) {
+    view.viewId = AllocateViewId();
+    view.ownerActor = localActor();
+  }
+  auto& slot = views_[view.viewId];
+  if (slot && slot.get() != &view)
+    world_.log().Warning("room service: view id {} taken twice ('{}' and '{}')", view.viewId,
+                         slot->gameObject().name, view.gameObject().name);
+  slot = Ref<NetworkView>(&view);
+}
+
+void RoomService::Unregister(NetworkView& view) {
+  auto it = views_.find(view.viewId);
+  if (it != views_.end() && (it->second.get() == &view || !it->second)) views_.erase(it);
+  samples_.erase(view.viewId);
+}
+
+void RoomService::OnObjectsBuilt(std::span<GameObject* const> objects, bool fromScene) {
+  if (fromScene) nextSceneViewId_ = 1;
+  for (GameObject* o : objects) {
+    for (NetworkView* view : o->GetComponents<NetworkView>()) {
+      if (fromScene) {
+        // The same on every machine: scene objects are numbered in scene order.
+        view->viewId = nextSceneViewId_++;
+        view->ownerActor = 0;
+      }
+      Register(*view);
+    }
+  }
+}
+
+void RoomService::OnObjectDestroyed(GameObject& object) {
+  for (NetworkView* view : object.GetComponents<NetworkView>()) Unregister(*view);
+}
+
+bool RoomService::IsMine(const NetworkView& view) const {
+  if (offline_ || !connection_ || !connection_->InRoom()) return true;
+  if (view.ownerActor == 0) return connection_->IsHost();
+  return view.ownerActor == connection_->Actor();
+}
+
+int RoomService::OwnerOf(const NetworkView& view) const {
+  return view.ownerActor == 0 ? masterClientActor() : view.ownerActor;
+}
+
+// --- remote calls -------------------------------------------------------------------------
+
+void RoomService::SendRpc(NetworkView& view, const std::string& wireName, RpcTarget target, Values args) {
+  nlohmann::json traced = nlohmann::json::array();
+  for (auto& a : args) traced.push_back(ValueJson(a));
+  world_.Trace({{"event", "rpc"}, {"name", wireName}, {"view", view.viewId}, {"target", TargetName(target)},
+                {"args", traced}});
+  const bool online = !offline_ && connection_ && connection_->InRoom();
+  switch (target) {
+    case RpcTarget::All:
+      // Runs here inside the call, so the caller reads its effect at once; the others later.
+      if (online) connection_->Rpc(view.viewId, wireName, wire::RpcTarget::All, ToWire(args));
+      Dispatch(view, wireName, args, localActor());
+      break;
+    case RpcTarget::Others:
+      if (online) connection_->Rpc(view.viewId, wireName, wire::RpcTarget::Others, ToWire(args));
+      break;
+    case RpcTarget::MasterClient:
+      if (!online || connection_->IsHost()) Dispatch(view, wireName, args, localActor());
+      else connection_->Rpc(view.viewId, wireName, wire::RpcTarget::Host, ToWire(args));
+      break;
+  }
+}
+
+void RoomService::Dispatch(NetworkView& view, const std::string& wireName, const Values& args, int sender) {
+  (void)sender;
+  Ref<GameObject> object(&view.gameObject());
+  bool found = false;
+  // Components added by a call do not get the same call.
+  std::vector<Component*> targets;
+  for (auto& c : view.gameObject().components()) targets.push_back(c.get());
+  for (Component* c : targets) {
+    if (!object) break;
+    const MethodInfo* rpc = c->Type().FindRpc(wireName);
+    if (!rpc) continue;
+    found = true;
+    std::string error;
+    if (!rpc->invoke(*c, args, error)) world_.log().Error("remote call on '{}': {}", view.gameObject().name, error);
+  }
+  if (!found) {
+    ++rpcsDropped_;
+    world_.log().Error("remote call '{}' reached '{}', where no component declares it", wireName, view.gameObject().name);
+  }
+}
+
+// --- notifications ------------------------------------------------------------------------
+
+void RoomService::AddCallbackTarget(RoomCallbacks* target) {
+  if (std::find(callbacks_.begin(), callbacks_.end(), target) == callbacks_.end()) callbacks_.push_back(target);
+}
+
+void RoomService::RemoveCallbackTarget(RoomCallbacks* target) {
+  std::replace(callbacks_.begin(), callbacks_.end(), target, static_cast<RoomCallbacks*>(nullptr));
+}
+
+template <class F> void RoomService::Notify(F&& f) {
+  std::vector<RoomCallbacks*> targets = callbacks_;
+  for (RoomCallbacks* t : targets)
+    if (t && std::find(callbacks_.begin(), callbacks_.end(), t) != callbacks_.end()) f(*t);
+  std::erase(callbacks_, nullptr);
+}
+
+void RoomService::Queue(std::function<void()> notification) { queued_.push_back(std::move(notification)); }
+
+void RoomService::LeftRoomCleanup() {
+  roomName_.clear();
+  nextViewN_ = 1;
+}
+
+// Turns the connection's events into the world's changes and the notifications.
+struct RoomServiceEvents {
+  static void Handle(RoomService& s, const ConnectedEvent&) {
+    s.Notify([](RoomCallbacks& c) { c.OnConnectedToMaster(); });
+  }
+  static void Handle(RoomService& s, const DisconnectedEvent& e) {
+    DisconnectCause cause = FromWire(e.cause);
+    s.world_.log().Info("room service: disconnected ({}) {}", DisconnectCauseName(cause), e.message);
+    s.LeftRoomCleanup();
+    s.Notify([cause](RoomCallbacks& c) { c.OnDisconnected(cause); });
+  }
+  static void Handle(RoomService& s, const LobbyJoinedEvent&) {
+    s.Notify([](RoomCallbacks& c) { c.OnJoinedLobby(); });
+  }
+  static void Handle(RoomService& s, const RoomListEvent& e) {
+    std::vector<RoomInfo> changed;
+    for (auto& r : e.rooms) changed.push_back(FromWire(r));
+    s.rooms_.clear();
+    for (auto& r : s.connection_->Rooms()) s.rooms_.push_back(FromWire(r));
+    s.Notify([&](RoomCallbacks& c) { c.OnRoomListUpdate(changed); });
+  }
+  static void Handle(RoomService& s, const RoomJoinedEvent& e) {
+    s.roomName_ = e.room;
+    s.nextViewN_ = 1;
+    bool created = e.players.size() == 1 && e.host == e.actor && e.scene.empty();
+    if (!e.scene.empty() && e.scene != s.world_.activeSceneName()) {
+      // A later joiner loads the room's scene now, so the kept spawns land in it.
+      try {
+        s.world_.LoadSceneNow(e.scene);
+      } catch (const DataError& err) {
+        s.world_.log().Error("room service: cannot load the room's scene '{}': {}", e.scene, err.what());
+      }
+    }
+    for (int id : e.removedSceneViews) s.RemoveLocal(id);
+    for (auto& sp : e.spawns)
+      s.SpawnRemote(sp.templateName, sp.viewId, sp.owner, {sp.position.x, sp.position.y, sp.position.z}, sp.rotation,
+                    FromWire(sp.data));
+    if (created) s.Notify([](RoomCallbacks& c) { c.OnCreatedRoom(); });
+    s.Notify([](RoomCallbacks& c) { c.OnJoinedRoom(); });
+  }
+  static void Handle(RoomService& s, const RoomLeftEvent&) {
+    s.LeftRoomCleanup();
+    s.Notify([](RoomCallbacks& c) { c.OnLeftRoom(); });
+  }
+  static void Handle(RoomService& s, const CreateRoomFailedEvent& e) {
+    int code = FromWire(e.code);
+    s.Notify([&](RoomCallbacks& c) { c.OnCreateRoomFailed(code, e.message); });
+  }
+  static void Handle(RoomService& s, const JoinRoomFailedEvent& e) {
+    int code = FromWire(e.code);
+    s.Notify([&](RoomCallbacks& c) { c.OnJoinRoomFailed(code, e.message); });
+  }
+  static void Handle(RoomService& s, const RequestFailedEvent& e) {
+    s.world_.log().Warning("room service: {} refused: {}", wire::MessageTypeName(e.request), e.message);
+  }
+  static void Handle(RoomService& s, const PlayerEnteredEvent& e) {
+    Player p{e.player.actor, e.player.nick, false, e.player.actor == s.connection_->Host()};
+    s.Notify([&](RoomCallbacks& c) { c.OnPlayerEnteredRoom(p); });
+  }
+  static void Handle(RoomService& s, const PlayerLeftEvent& e) {
+    Player p{e.player.actor, e.player.nick, false, false};
+    s.Notify([&](RoomCallbacks& c) { c.OnPlayerLeftRoom(p); });
+  }
+  static void Handle(RoomService& s, const HostChangedEvent& e) {
+    Player host{e.host, {}, e.host == s.connection_->Actor(), true};
+    for (auto& p : s.connection_->Players())
+      if (p.actor == e.host) host.nickName = p.nick;
+    s.Notify([&](RoomCallbacks& c) { c.OnMasterClientSwitched(host); });
+  }
+  static void Handle(RoomService&, const RoomOpenChangedEvent&) {}
+  static void Handle(RoomService& s, const SpawnedEvent& e) {
+    auto& sp = e.spawn;
+    s.SpawnRemote(sp.templateName, sp.viewId, sp.owner, {sp.position.x, sp.position.y, sp.position.z}, sp.rotation,
+                  FromWire(sp.data));
+  }
+  static void Handle(RoomService& s, const RemovedEvent& e) { s.RemoveLocal(e.viewId); }
+  static void Handle(RoomService& s, const RpcEvent& e) {
+    NetworkView* view = s.Find(e.rpc.viewId);
+    if (!view) return;  // removed here already: dropped, as a late call to a gone unit should be
+    s.Dispatch(*view, e.rpc.name, FromWire(e.rpc.args), e.rpc.sender);
+  }
+  static void Handle(RoomService& s, const LoadSceneEvent& e) { s.world_.LoadScene(e.scene); }
+  static void Handle(RoomService& s, const TransformEvent& e) {
+    auto& sample = s.samples_[e.sync.viewId];
+    if (!sample) sample = std::make_unique<RoomService::Sample>();
+    sample->position = {e.sync.position.x, e.sync.position.y, e.sync.position.z};
+    sample->rotation = e.sync.rotation;
+    sample->velocity = {e.sync.velocity.x, e.sync.velocity.y, 0};
+    sample->fresh = true;
+  }
+};
+
+
+// --- the frame ---------------------------------------------------------------------------
+
+void RoomService::BeginFrame() {
+  std::vector<std::function<void()>> queued;
+  queued.swap(queued_);
+  for (auto& q : queued) q();
+  if (!connection_ || offline_) return;
+  connection_->Poll();
+  RoomEvent event;
+  while (connection_ && connection_->NextEvent(event)) {
+    std::visit([this](auto& e) { RoomServiceEvents::Handle(*this, e); }, event);
+  }
+  ApplyTransforms();
+}
+
+void RoomService::EndFrame() {
+  if (!offline_ && connection_ && connection_->InRoom()) SendTransforms();
+  if (connection_ && !offline_) connection_->Poll();
+}
+
+void RoomService::SendTransforms() {
+  const double now = world_.clock().time();
+  for (auto& [id, ref] : views_) {
+    NetworkView* v = ref.get();
+    if (!v || !v->synchronizeTransform || !IsMine(*v)) continue;
+    double interval = v->sendRate > 0 ? 1.0 / v->sendRate : 0.1;
+    auto& sample = samples_[id];
+    if (!sample) sample = std::make_unique<Sample>();
+    // The sample of an owned view remembers when it was last sent, in its rotation slot's stead.
+    if (sample->fresh && now - sample->velocity.z < interval - 1e-6) continue;
+    Vec3 p = v->transform().position();
+    Vec3 velocity{(p.x - sample->position.x) / static_cast<float>(std::max(interval, 1e-3)),
+                  (p.y - sample->position.y) / static_cast<float>(std::max(interval, 1e-3)), 0};
+    wire::TransformSync sync;
+    sync.viewId = id;
+    sync.position = {p.x, p.y, p.z};
+    sync.rotation = v->transform().rotation();
+    sync.velocity = {velocity.x, velocity.y, 0};
+    sync.timestamp = now;
+    connection_->SendTransform(sync);
+    sample->position = p;
+    sample->velocity.z = static_cast<float>(now);
+    sample->fresh = true;
+  }
+}
+
+void RoomService::ApplyTransforms() {
+  const float dt = world_.clock().deltaTime();
+  for (auto& [id, sample] : samples_) {
+    NetworkView* v = Find(id);
+    if (!v || IsMine(*v) || !sample->fresh) continue;
+    Transform& t = v->transform();
+    // Move most of the way each frame, so copies follow smoothly and settle on the owner's pose.
+    float k = std::clamp(dt * 15.0f, 0.0f, 1.0f);
+    Vec3 p = t.position();
+    Vec3 target = sample->position + Vec3(sample->velocity.x, sample->velocity.y, 0) * dt;
+    t.SetPosition(p + (target - p) * k);
+    float r = t.rotation();
+    float d = std::remainder(sample->rotation - r, 360.0f);
+    t.SetRotation(r + d * k);
+  }
+}
+
+}  // namespace zirh

@@ -1,0 +1,132 @@
+// RoomService: the game's room-based multiplayer service for one world. The same interface runs
+// offline (one local room, everything local) or over a RoomConnection to zirh-server (ENet, or
+// the in-memory transport in multi-machine tests).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/network_view.h"
+#include "platform/net/room_types.h"
+#include "platform/scene/math.h"
+#include "platform/scene/value.h"
+#include "platform/scene/world.h"
+#include "platform/scene/world_system.h"
+
+namespace zirh {
+
+class RoomConnection;
+struct RoomServiceEvents;
+
+class RoomService : public WorldSystem {
+ public:
+  explicit RoomService(World& world);
+  ~RoomService() override;
+  static RoomService& Of(World& world) { return world.Service<RoomService>(world); }
+
+  // --- connection ---
+  bool offlineMode() const { return offline_; }
+  // Offline: connected at once to a local service with one local room.
+  void SetOfflineMode(bool offline);
+  // Connects to zirh-server over ENet; OnConnectedToMaster or OnDisconnected follows.
+  bool ConnectUsingSettings(const ConnectSettings& settings);
+  // Connects over a connection made by the caller (the in-memory transport in tests).
+  bool ConnectWith(std::unique_ptr<RoomConnection> connection, const ConnectSettings& settings);
+  void Disconnect();
+  bool IsConnected() const;
+  bool IsConnectedAndReady() const { return IsConnected(); }
+  const ConnectSettings& settings() const { return settings_; }
+
+  std::string nickName = "Oyuncu";
+  const std::string& NickName() const { return nickName; }
+  void SetNickName(std::string nick) { nickName = std::move(nick); }
+
+  // --- lobby and rooms ---
+  bool JoinLobby();
+  bool InLobby() const;
+  const std::vector<RoomInfo>& roomList() const { return rooms_; }
+  bool CreateRoom(const std::string& name, RoomOptions options = {});
+  bool JoinRoom(const std::string& name);
+  bool LeaveRoom();
+  bool InRoom() const;
+  const std::string& roomName() const { return roomName_; }
+  bool roomIsOpen() const;
+  void SetRoomOpen(bool open);
+  int roomMaxPlayers() const;
+  std::vector<Player> PlayerList() const;
+  Player LocalPlayer() const;
+  int localActor() const;
+  bool IsMasterClient() const;
+  int masterClientActor() const;
+
+  // --- scenes ---
+  // The room host loads a scene for everybody in the room; others follow.
+  void LoadLevel(const std::string& scene);
+
+  // --- objects ---
+  // Spawns a template on every machine in the room; the local copy is returned at once.
+  GameObject* Instantiate(const std::string& templateName, Vec3 position, float rotation, Values data = {});
+  // Removes an object (by its owner or the room host) from every machine.
+  void Destroy(GameObject* object);
+  NetworkView* Find(int viewId) const;
+
+  // --- notifications ---
+  void AddCallbackTarget(RoomCallbacks* target);
+  void RemoveCallbackTarget(RoomCallbacks* target);
+
+  // Used by NetworkView.
+  void SendRpc(NetworkView& view, const std::string& wireName, RpcTarget target, Values args);
+  bool IsMine(const NetworkView& view) const;
+  int OwnerOf(const NetworkView& view) const;
+  void Unregister(NetworkView& view);
+
+  // Counters for tests and diagnostics.
+  size_t rpcsDropped() const { return rpcsDropped_; }
+
+  // WorldSystem
+  void BeginFrame() override;
+  void EndFrame() override;
+  void OnObjectsBuilt(std::span<GameObject* const> objects, bool fromScene) override;
+  void OnObjectDestroyed(GameObject& object) override;
+  int order() const override { return -100; }
+
+ private:
+  friend struct RoomServiceEvents;
+  template <class F> void Notify(F&& f);
+  void Queue(std::function<void()> notification);
+  void Dispatch(NetworkView& view, const std::string& wireName, const Values& args, int sender);
+  void Register(NetworkView& view);
+  int AllocateViewId();
+  void TraceSpawn(const NetworkView& view, const GameObject& object);
+  void SpawnRemote(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
+                   Values data);
+  void RemoveLocal(int viewId);
+  void LeftRoomCleanup();
+  void SendTransforms();
+  void ApplyTransforms();
+
+  World& world_;
+  bool offline_ = false;
+  ConnectSettings settings_;
+  std::unique_ptr<RoomConnection> connection_;
+  // Offline state.
+  bool offlineConnected_ = false;
+  bool offlineInLobby_ = false;
+  bool offlineInRoom_ = false;
+  bool offlineRoomOpen_ = true;
+  std::string roomName_;
+  std::vector<RoomInfo> rooms_;
+  std::unordered_map<int, Ref<NetworkView>> views_;
+  int nextViewN_ = 1;
+  int nextSceneViewId_ = 1;
+  std::vector<RoomCallbacks*> callbacks_;
+  std::vector<std::function<void()>> queued_;
+  size_t rpcsDropped_ = 0;
+  double lastSyncTime_ = -1;
+  struct Sample;
+  std::unordered_map<int, std::unique_ptr<Sample>> samples_;
+};
+
+}  // namespace zirh
