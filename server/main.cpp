@@ -51,14 +51,21 @@ int main(int argc, char** argv) {
   CLI::App app{"zirh-server: the Zırh room server (UDP) and backend HTTP API (accounts, cloud database, remote settings)"};
   app.set_config("--config", "", "Read options from an INI or TOML file (keys as the long option names)");
   zirh::server::BackendConfig backendConfig;
-  zirh::server::AddBackendOptions(app, backendConfig);
-  bool checkOnly = false;
-  app.add_flag("--check-store", checkOnly, "Check the store's integrity, print the outcome and exit");
 #ifdef ZIRH_WITH_ROOM_SERVER
   zirh::server::RoomServerConfig roomConfig;
   zirh::server::AddRoomOptions(app, roomConfig);
 #endif
+  zirh::server::AddBackendOptions(app, backendConfig);
+  bool checkOnly = false;
+  app.add_flag("--check-store", checkOnly, "Check the store's integrity, print the outcome and exit");
   CLI11_PARSE(app, argc, argv);
+#ifdef ZIRH_WITH_ROOM_SERVER
+  // One --game-version: the version players must run, which the room server enforces and the
+  // remote setting "GameVersion" announces. Without it the setting keeps its own default.
+  if (app.get_option("--game-version")->count() > 0) {
+    backendConfig.gameVersion = roomConfig.gameVersion;
+  }
+#endif
 
   if (checkOnly) return CheckStore(backendConfig);
 

@@ -38,9 +38,12 @@ void AddBackendOptions(CLI::App& app, BackendConfig& config) {
       ->envname("ZIRH_STORE_CONNECTIONS")
       ->check(CLI::Range(1, 256))
       ->capture_default_str();
-  app.add_option("--game-version", config.gameVersion, "The remote setting GameVersion (BAKIM: maintenance)")
-      ->envname("ZIRH_GAME_VERSION")
-      ->capture_default_str();
+  // In zirh-server the room server owns --game-version too; main.cpp then copies its value here.
+  if (!app.get_option_no_throw("--game-version")) {
+    app.add_option("--game-version", config.gameVersion, "The remote setting GameVersion (BAKIM: maintenance)")
+        ->envname("ZIRH_GAME_VERSION")
+        ->capture_default_str();
+  }
   app.add_option("--session-ttl", config.sessionTtlSeconds, "Seconds a session token stays valid")
       ->envname("ZIRH_SESSION_TTL")
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{366} * 24 * 3600))

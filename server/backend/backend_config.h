@@ -30,7 +30,8 @@ struct BackendConfig {
   std::string ResolvedDataDir() const;
 };
 
-// Adds the backend's options (each also read from a ZIRH_* environment variable) to `app`.
+// Adds the backend's options (each also read from a ZIRH_* environment variable) to `app`;
+// --game-version only when `app` has none yet.
 void AddBackendOptions(CLI::App& app, BackendConfig& config);
 
 }  // namespace zirh::server

@@ -45,6 +45,8 @@ class Result {
 };
 
 Result Exec(pg_conn* conn, const char* sql, std::initializer_list<const std::string*> params = {}) {
+  // Without parameters the simple protocol runs, which also takes several statements at once.
+  if (params.size() == 0) return Result(conn, PQexec(conn, sql), sql);
   std::vector<const char*> values;
   std::vector<int> lengths;
   for (const std::string* p : params) {

@@ -1,0 +1,23 @@
+# Backend test wiring: a throwaway PostgreSQL cluster as a ctest fixture for the tests that need
+# it, the zirh-server binary for the durability test, and the keyring-backed credential store test.
+set(zirh_pg_state ${CMAKE_BINARY_DIR}/pg-test-cluster)
+add_test(NAME backend_pg_start COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster start ${zirh_pg_state})
+set_tests_properties(backend_pg_start PROPERTIES FIXTURES_SETUP backend_pg LABELS "server;cloud")
+add_test(NAME backend_pg_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster stop ${zirh_pg_state})
+set_tests_properties(backend_pg_stop PROPERTIES FIXTURES_CLEANUP backend_pg LABELS "server;cloud")
+
+if(TARGET server_tests)
+  add_dependencies(server_tests zirh-server)
+  # The tests are discovered at ctest time; this file runs after the discovery's and gives every
+  # test that needs PostgreSQL (or the real server) the fixture and the file holding the URL.
+  set(zirh_backend_props ${CMAKE_CURRENT_BINARY_DIR}/server_tests_backend_props.cmake)
+  file(WRITE ${zirh_backend_props} "
+foreach(t \${server_tests_TESTS})
+  if(t MATCHES \"Postgres|Durability\")
+    set_tests_properties(\${t} PROPERTIES FIXTURES_REQUIRED backend_pg
+      ENVIRONMENT \"ZIRH_CONTENT=${PROJECT_SOURCE_DIR}/content;ZIRH_PG_URL_FILE=${zirh_pg_state}/url\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${zirh_backend_props})
+endif()
