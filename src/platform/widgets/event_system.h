@@ -1,0 +1,58 @@
+// EventSystem: routes the pointer (mouse and touches) to the topmost interactable widget under
+// it, and keeps the keyboard focus. Hidden and non-interactable widgets get nothing; a
+// non-interactable widget still hides what lies under it.
+#pragma once
+
+#include <map>
+
+#include "platform/scene/math.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/world_system.h"
+#include "platform/widgets/selectable.h"
+
+namespace zirh {
+
+class World;
+class Canvas;
+
+struct UiHit {
+  GameObject* object = nullptr;  // the graphic's object
+  Canvas* canvas = nullptr;
+  Vec2 canvasPosition;
+};
+
+class EventSystem : public WorldSystem {
+ public:
+  explicit EventSystem(World& world);
+  static EventSystem& Of(World& world);
+
+  // The topmost raycast target under a screen position (after laying the canvases out).
+  UiHit Raycast(Vec2 screenPosition);
+  // The widget that takes events at a screen position: the nearest Selectable on or above the
+  // topmost target; null when there is none or it is not interactable.
+  Selectable* WidgetAt(Vec2 screenPosition);
+
+  // Keyboard focus (an input field).
+  Selectable* selected() const { return selected_.get(); }
+  void SetSelected(Selectable* widget);
+
+  // Routes the pointer events of this frame's input; runs at the start of the frame.
+  void BeginFrame() override;
+  int order() const override { return -50; }
+
+ private:
+  struct Press {
+    Ref<Selectable> widget;
+    Canvas* canvas = nullptr;
+  };
+  void LayoutAll();
+  void PointerDown(int id, Vec2 pos);
+  void PointerMove(int id, Vec2 pos);
+  void PointerUp(int id, Vec2 pos);
+  PointerEventData Data(int id, Vec2 pos, Canvas* canvas, Selectable* widget);
+  World& world_;
+  Ref<Selectable> selected_;
+  std::map<int, Press> presses_;
+};
+
+}  // namespace zirh
