@@ -51,7 +51,9 @@ bool EnetClientTransport::Connect(const std::string& host, uint16_t port, std::s
     error = "ENet has no free peer for the connection";
     return false;
   }
-  enet_detail::ConfigurePeer(state_->peer, state_->timeoutMs);
+  // The throttle is set once connected: a throttle command queued before the handshake breaks it.
+  const auto ms = static_cast<enet_uint32>(state_->timeoutMs);
+  enet_peer_timeout(state_->peer, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
   return true;
 }
 

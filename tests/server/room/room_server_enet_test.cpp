@@ -1,0 +1,133 @@
+// The room server and RoomConnection over real ENet on loopback.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/net/transport/enet_client_transport.h"
+#include "platform/net/transport/room_connection.h"
+#include "room/room_server.h"
+
+namespace zirh::testing_room {
+namespace {
+
+// Several test processes run at once: each takes a port of its own.
+uint16_t StartOnFreePort(server::RoomServer*& out, std::unique_ptr<server::RoomServer>& holder, server::RoomServerConfig cfg) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    cfg.port = static_cast<uint16_t>(20000 + (getpid() * 31 + attempt * 977) % 40000);
+    holder = std::make_unique<server::RoomServer>(cfg);
+    std::string error;
+    if (holder->Start(error)) {
+      out = holder.get();
+      return cfg.port;
+    }
+  }
+  return 0;
+}
+
+struct EnetClient {
+  RoomConnection conn;
+  std::vector<RoomEvent> events;
+  template <typename E>
+  const E* Last() const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (const E* e = std::get_if<E>(&*it)) return e;
+    return nullptr;
+  }
+};
+
+class RoomServerEnetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server::RoomServerConfig cfg;
+    cfg.host = "127.0.0.1";
+    cfg.maxPlayers = 2;
+    cfg.logEvents = false;
+    port_ = StartOnFreePort(server_, holder_, cfg);
+    ASSERT_NE(port_, 0) << "no free UDP port on 127.0.0.1";
+  }
+
+  EnetClient& Connect(const std::string& nick) {
+    clients_.push_back(std::make_unique<EnetClient>());
+    std::string error;
+    EXPECT_TRUE(clients_.back()->conn.Connect("127.0.0.1", port_, "1.0", nick, error)) << error;
+    return *clients_.back();
+  }
+
+  // Wall-clock bounded: ENet needs real time to pass.
+  template <typename Pred>
+  bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      server_->Poll(1);
+      for (auto& c : clients_) {
+        c->conn.Poll();
+        RoomEvent ev;
+        while (c->conn.NextEvent(ev)) c->events.push_back(std::move(ev));
+      }
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<server::RoomServer> holder_;
+  server::RoomServer* server_ = nullptr;
+  uint16_t port_ = 0;
+  std::vector<std::unique_ptr<EnetClient>> clients_;
+};
+
+TEST_F(RoomServerEnetTest, TwoPlayersShareARoomAndAThirdHearsTheServerIsFull) {
+  EnetClient& a = Connect("A");
+  EnetClient& b = Connect("B");
+  ASSERT_TRUE(PumpUntil([&] { return a.conn.IsConnected() && b.conn.IsConnected(); }));
+  a.conn.CreateRoom("Oda");
+  ASSERT_TRUE(PumpUntil([&] { return a.conn.InRoom(); }));
+  b.conn.JoinRoom("Oda");
+  ASSERT_TRUE(PumpUntil([&] { return b.conn.InRoom(); }));
+
+  const int32_t tank = a.conn.Spawn("Tank", {1, 2, 0}, 0);
+  for (int32_t i = 0; i < 20; ++i) a.conn.Rpc(tank, "RPC_TakeDamage", wire::RpcTarget::Others, {i});
+  a.conn.SendTransform({tank, {5, 5, 0}, 10, {1, 0, 0}, 1.0});
+  ASSERT_TRUE(PumpUntil([&] {
+    int n = 0;
+    for (auto& e : b.events) n += std::holds_alternative<RpcEvent>(e);
+    return n == 20 && b.Last<TransformEvent>() != nullptr;
+  }));
+  ASSERT_NE(b.Last<SpawnedEvent>(), nullptr);
+  EXPECT_EQ(b.Last<SpawnedEvent>()->spawn.viewId, tank);
+  EXPECT_EQ(std::get<int32_t>(b.Last<RpcEvent>()->rpc.args[0]), 19);
+
+  EnetClient& c = Connect("C");
+  ASSERT_TRUE(PumpUntil([&] { return c.Last<DisconnectedEvent>() != nullptr; }));
+  EXPECT_EQ(c.Last<DisconnectedEvent>()->cause, wire::DisconnectCause::ServerFull);
+
+  // A leaving player's tank goes from the other machine.
+  a.conn.Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return b.Last<PlayerLeftEvent>() != nullptr; }));
+  ASSERT_NE(b.Last<RemovedEvent>(), nullptr);
+  EXPECT_EQ(b.Last<RemovedEvent>()->viewId, tank);
+  EXPECT_TRUE(b.conn.IsHost());
+}
+
+TEST(RoomConnectionEnetTest, NoServerAtTheAddressEndsInConnectFailed) {
+  RoomConnection conn([] { return std::make_unique<EnetClientTransport>(300); });
+  std::string error;
+  ASSERT_TRUE(conn.Connect("127.0.0.1", 9, "1.0", "A", error)) << error;  // the discard port: nobody answers UDP there
+  RoomEvent ev;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < end) {
+    conn.Poll();
+    if (conn.NextEvent(ev)) break;
+    usleep(1000);
+  }
+  ASSERT_TRUE(std::holds_alternative<DisconnectedEvent>(ev));
+  EXPECT_EQ(std::get<DisconnectedEvent>(ev).cause, wire::DisconnectCause::ConnectFailed);
+  EXPECT_FALSE(conn.IsConnected());
+
+  std::string bad;
+  EXPECT_FALSE(conn.Connect("127.0.0.1", 9, "1.0", std::string(wire::kMaxNickBytes + 1, 'n'), bad));
+  EXPECT_NE(bad.find("nick name"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zirh::testing_room
