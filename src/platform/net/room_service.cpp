@@ -411,7 +411,9 @@ void RoomService::OnObjectsBuilt(std::span<GameObject* const> objects, bool from
   for (GameObject* o : objects) {
     for (NetworkView* view : o->GetComponents<NetworkView>()) {
       if (fromScene) {
-        // The same on every machine: scene objects are numbered in scene order.
+        // The same on every machine: scene objects are numbered in scene order, past the ids of
+        // objects kept from the previous scene (which every machine kept alike).
+        while (views_.count(nextSceneViewId_)) ++nextSceneViewId_;
         view->viewId = nextSceneViewId_++;
         view->ownerActor = 0;
       }

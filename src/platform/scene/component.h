@@ -87,3 +87,6 @@ struct ComponentEvents {
 namespace zirh {
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
 }  // namespace zirh
+
+// Components reach their world everywhere.
+#include "platform/scene/world.h"

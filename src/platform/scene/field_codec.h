@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -153,6 +154,15 @@ template <class T> struct FieldCodec<std::vector<T>> {
         r.Fail("element " + std::to_string(i) + ": " + e.what());
       }
     }
+  }
+};
+
+// A value shared with others at run time (a unit's target list shared with its munitions).
+template <class T> struct FieldCodec<std::shared_ptr<T>> {
+  static void Read(const nlohmann::json& j, std::shared_ptr<T>& out, FieldReader& r) {
+    auto value = std::make_shared<T>();
+    FieldCodec<T>::Read(j, *value, r);
+    out = std::move(value);
   }
 };
 

@@ -1,0 +1,137 @@
+// The match controller's state, head counts, level table and mission announcements.
+#include "match/game_manager.h"
+
+#include "combat/combat_vocabulary.h"
+#include "platform/render/camera.h"
+#include "platform/widgets/input_field.h"
+#include "platform/widgets/slider.h"
+#include "platform/widgets/text.h"
+#include "platform/scene/world.h"
+
+namespace zirh {
+
+void Lvl::Describe(FieldList<Lvl>& t) {
+  t.Field("sprite", &Lvl::sprite).Field("reward", &Lvl::reward).Field("requiredExp", &Lvl::requiredExp);
+}
+void LevelSystem::Describe(FieldList<LevelSystem>& t) { t.Field("Levels", &LevelSystem::Levels); }
+void Icon::Describe(FieldList<Icon>& t) { t.Field("iconName", &Icon::iconName).Field("icon", &Icon::icon); }
+
+void GameManager::Describe(TypeBuilder<GameManager>& t) {
+  t.Field("moneyMultiplier", &GameManager::moneyMultiplier)
+      .Field("Level", &GameManager::Level)
+      .Field("mainCam", &GameManager::mainCam)
+      .Field("killfeedContent", &GameManager::killfeedContent)
+      .Field("enemyCountText", &GameManager::enemyCountText)
+      .Field("botOrderLabel", &GameManager::botOrderLabel)
+      .Field("graphicsText", &GameManager::graphicsText)
+      .Field("lvlSlider", &GameManager::lvlSlider)
+      .Field("ShootEffect", &GameManager::ShootEffect)
+      .Field("Icons", &GameManager::Icons)
+      .Field("chat", &GameManager::chat)
+      .Field("chatText", &GameManager::chatText)
+      .Field("chatTextChild", &GameManager::chatTextChild)
+      .Field("chatField", &GameManager::chatField)
+      .Field("tinyChatField", &GameManager::tinyChatField)
+      .Field("LevelUpPopUp", &GameManager::LevelUpPopUp)
+      .Field("LevelUpPopUpText", &GameManager::LevelUpPopUpText)
+      .Field("MissionPopUp", &GameManager::MissionPopUp)
+      .Field("MissionPopUpText", &GameManager::MissionPopUpText)
+      .Field("WinPopUp", &GameManager::WinPopUp)
+      .Field("LosePopUp", &GameManager::LosePopUp)
+      .Field("OfflineWinPopUp", &GameManager::OfflineWinPopUp)
+      .Field("ConnectionLostNotice", &GameManager::ConnectionLostNotice)
+      .Field("dieText", &GameManager::dieText)
+      .Field("dieTextView", &GameManager::dieTextView)
+      .Field("botText", &GameManager::botText)
+      .Operation("SetGraphics", &GameManager::SetGraphics)
+      .Operation("SET_Graphics", &GameManager::SetGraphics)
+      .Operation("TextChanged", &GameManager::TextChanged)
+      .Rpc("RPC_UpdateEnemyCount", &GameManager::RPC_UpdateEnemyCount)
+      .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount);
+}
+ZIRH_REGISTER_COMPONENT(GameManager, Component)
+
+void GameManager::OnCreate() {
+  // The first controller stays: a later copy never replaces a live one.
+  if (!Instance(world())) world().SetInstance(this);
+}
+
+void GameManager::OnFirstFrame() {
+  PV = Ref<NetworkView>(GetComponent<NetworkView>());
+  if (botOrderLabel) botText = botOrderLabel->text;
+  world().clock().targetFrameRate = 60;
+}
+
+void GameManager::SetGraphics() {
+  if (!graphicsText || !mainCam) return;
+  Camera* camera = mainCam->GetComponent<Camera>();
+  if (!camera) return;
+  int details = world().content().NameToLayer(kDetailsLayer);
+  if (details < 0) return;
+  if (graphicsText->text == "Yüksek") camera->cullingMask |= 1u << details;
+  else if (graphicsText->text == "Orta") camera->cullingMask &= ~(1u << details);
+}
+
+void GameManager::TextChanged() {
+  if (botOrderLabel) botText = botOrderLabel->text;
+}
+
+void GameManager::UpdateEnemyCount(int amount) {
+  if (PV) PV->RPC("RPC_UpdateEnemyCount", RpcTarget::All, amount);
+  else RPC_UpdateEnemyCount(amount);
+}
+
+void GameManager::UpdateAllyCount(int amount) {
+  if (PV) PV->RPC("RPC_UpdateAllyCount", RpcTarget::All, amount);
+  else RPC_UpdateAllyCount(amount);
+}
+
+void GameManager::RPC_UpdateEnemyCount(int amount) {
+  enemyCount += amount;
+  RefreshCountText();
+}
+
+void GameManager::RPC_UpdateAllyCount(int amount) {
+  allyCount += amount;
+  RefreshCountText();
+}
+
+void GameManager::RefreshCountText() {
+  if (enemyCountText) enemyCountText->text = std::to_string(allyCount) + " vs " + std::to_string(enemyCount);
+}
+
+int GameManager::GetLevel(int xp) const {
+  for (size_t i = 0; i < Level.Levels.size(); ++i)
+    if (Level.Levels[i].requiredExp > xp) return static_cast<int>(i);
+  return 0;
+}
+
+std::string_view GameManager::MissionText(std::string_view scene) {
+  struct Entry {
+    std::string_view scene, text;
+  };
+  static constexpr Entry kMissions[] = {
+      {Scenes::War, "Üsden çık ve bütün düşmanları yok et."},
+      {Scenes::Boss, "Bütün düşmanları ve Boss'u yok et."},
+      {Scenes::DefendBase, "Üssü düşman baskınına karşı savun."},
+      {Scenes::Defend, "Bölgeyi bütün düşmanlara karşı savun."},
+      {Scenes::BigWar, "Müttefikleri takip et ve düşmanları yok et."},
+      {Scenes::BaseDefense, "Drop arayıp üsse kur ve düşmanlara karşı üssü savun."},
+      {Scenes::Bushes, "Diğer oyunculara karşı savaş!"},
+      {Scenes::Conqueror, "Farklı farklı yerlerdeki düşmanları bul ve yok et."},
+  };
+  for (auto& e : kMissions)
+    if (e.scene == scene) return e.text;
+  return {};
+}
+
+Sequence GameManager::AnnounceMission() {
+  co_await Wait(1);
+  if (MissionPopUp) MissionPopUp->SetActive(true);
+  if (MissionPopUpText)
+    MissionPopUpText->text = "<color=#00C0FF>Görev</color>\n" + std::string(MissionText(world().activeSceneName()));
+  co_await Wait(8);
+  if (MissionPopUp) MissionPopUp->SetActive(false);
+}
+
+}  // namespace zirh

@@ -1,0 +1,85 @@
+// GameManager: the match controller — display references, shared flags, the head counts kept
+// identical on every machine, the level table and the mission announcements.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "match/level_system.h"
+#include "platform/net/network_view.h"
+#include "platform/scene/component.h"
+#include "platform/scene/field_codec.h"
+#include "platform/scene/type_info.h"
+
+namespace zirh {
+
+class Text;
+class Slider;
+class InputField;
+
+class GameManager : public Component {
+  ZIRH_COMPONENT(GameManager)
+ public:
+  static GameManager* Instance(World& world) { return world.GetInstance<GameManager>(); }
+
+  int moneyMultiplier = 1;
+  LevelSystem Level;
+  Ref<GameObject> mainCam;
+  Ref<Transform> killfeedContent;
+  Ref<Text> enemyCountText;
+  Ref<Text> botOrderLabel;
+  Ref<Text> graphicsText;
+  Ref<Slider> lvlSlider;
+  TemplateRef ShootEffect;
+  std::vector<Icon> Icons;
+  Ref<GameObject> chat;
+  Ref<Text> chatText;
+  Ref<Text> chatTextChild;
+  Ref<InputField> chatField;
+  Ref<InputField> tinyChatField;
+  Ref<GameObject> LevelUpPopUp;
+  Ref<Text> LevelUpPopUpText;
+  Ref<GameObject> MissionPopUp;
+  Ref<Text> MissionPopUpText;
+  Ref<GameObject> WinPopUp;
+  Ref<GameObject> LosePopUp;
+  Ref<GameObject> OfflineWinPopUp;
+  Ref<GameObject> ConnectionLostNotice;
+  Ref<GameObject> dieText;
+  Ref<Text> dieTextView;
+  int enemyCount = 0;
+  int allyCount = 0;
+  std::string botText;
+  bool showMissionText = false;
+  bool chatOpen = false;
+  bool inGame = false;
+  bool connectionLost = false;
+  Ref<NetworkView> PV;
+  bool wasInGame = false;
+
+  // The graphics setting: "Yüksek" shows the details layer on the main camera, "Orta" hides it.
+  void SetGraphics();
+  // The bot-order control changed.
+  void TextChanged();
+  void UpdateEnemyCount(int amount);
+  void UpdateAllyCount(int amount);
+  // The level number of an experience total: the first entry that needs more, or 0.
+  int GetLevel(int xp) const;
+  // The mission text of a map, empty for maps without one.
+  static std::string_view MissionText(std::string_view scene);
+  // Shows the active map's mission for 8 seconds after a second.
+  Sequence AnnounceMission();
+
+  void RPC_UpdateEnemyCount(int amount);
+  void RPC_UpdateAllyCount(int amount);
+
+ protected:
+  void OnCreate() override;
+  void OnFirstFrame() override;
+
+ private:
+  void RefreshCountText();
+};
+
+}  // namespace zirh

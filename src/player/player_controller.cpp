@@ -1,0 +1,188 @@
+// The player's tank: set-up on creation and first frame, nametag, bot and bot indicator, and its
+// side of the damage and heal pattern.
+#include "player/player_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/ally_tank.h"
+#include "combat/health_bar.h"
+#include "match/game_manager.h"
+#include "platform/net/room_service.h"
+#include "platform/render/camera.h"
+#include "platform/widgets/slider.h"
+#include "platform/widgets/text.h"
+#include "player/player_manager.h"
+
+namespace zirh {
+
+void PlayerController::Describe(TypeBuilder<PlayerController>& t) {
+  t.Field("showComponents", &PlayerController::showComponents)
+      .Field("firePoints", &PlayerController::firePoints)
+      .Field("healthBar", &PlayerController::healthBar)
+      .Field("reloadBar", &PlayerController::reloadBar)
+      .Field("playerCanvas", &PlayerController::playerCanvas)
+      .Field("headlightParent", &PlayerController::headlightParent)
+      .Field("nametagText", &PlayerController::nametagText)
+      .Field("botIndicator", &PlayerController::botIndicator)
+      .Field("smokePoint", &PlayerController::smokePoint)
+      .Field("playerCamera", &PlayerController::playerCamera)
+      .Field("smoothSpeed", &PlayerController::smoothSpeed)
+      .Field("disableSmoothness", &PlayerController::disableSmoothness)
+      .Field("currentTank", &PlayerController::currentTank)
+      .Field("moveSpeed", &PlayerController::moveSpeed)
+      .Field("rotateSpeed", &PlayerController::rotateSpeed)
+      .Field("bulletDamage", &PlayerController::bulletDamage)
+      .Field("bulletSpeed", &PlayerController::bulletSpeed)
+      .Field("bulletSpread", &PlayerController::bulletSpread)
+      .Field("maxHealth", &PlayerController::maxHealth)
+      .Field("reloadTime", &PlayerController::reloadTime)
+      .Field("magazineSize", &PlayerController::magazineSize)
+      .Field("fireRate", &PlayerController::fireRate)
+      .Field("trackDelay", &PlayerController::trackDelay)
+      .Field("trackDistance", &PlayerController::trackDistance)
+      .Field("mineDamage", &PlayerController::mineDamage)
+      .Field("missileRotateSpeed", &PlayerController::missileRotateSpeed)
+      .Field("missileSpotRange", &PlayerController::missileSpotRange)
+      .Field("cameraParent", &PlayerController::cameraParent)
+      .Field("duration", &PlayerController::duration)
+      .Field("power", &PlayerController::power)
+      .Field("rotationMultiplier", &PlayerController::rotationMultiplier)
+      .Field("targetTags", &PlayerController::targetTags)
+      .Field("drops", &PlayerController::drops)
+      .Field("dropTimes", &PlayerController::dropTimes)
+      .Rpc("RPC_ChangeNametag", &PlayerController::RPC_ChangeNametag)
+      .Rpc("RPC_TakeDamage", &PlayerController::RPC_TakeDamage)
+      .Rpc("RPC_Heal", &PlayerController::RPC_Heal);
+}
+ZIRH_REGISTER_COMPONENT(PlayerController, Shooter)
+
+void PlayerController::OnCreate() {
+  PV = Ref<NetworkView>(GetComponent<NetworkView>());
+  if (currentTank == Tank::Op || currentTank == Tank::DShooter) isDropVehicle = true;
+  if (currentTank == Tank::Boss) {
+    maxHealth = 100;
+    isDropVehicle = true;
+  }
+  // Every copy finds its manager through the spawn data: the manager's view id.
+  if (PV && !PV->instantiationData.empty()) {
+    int managerId = 0;
+    if (ValueAs(PV->instantiationData[0], managerId))
+      if (NetworkView* view = RoomService::Of(world()).Find(managerId))
+        playerManager = Ref<PlayerManager>(view->GetComponent<PlayerManager>());
+  }
+}
+
+void PlayerController::OnFirstFrame() {
+  auto& room = RoomService::Of(world());
+  const bool mine = PV && PV->IsMine();
+  if (playerCanvas) canvasOffset = canvasOffset_ = playerCanvas->localPosition();
+  currentHealth = maxHealth;
+  if (healthBar) healthBar->SetMaxHealth(maxHealth);
+  if (reloadBar) {
+    reloadBar->maxValue = reloadTime;
+    reloadBar->minValue = 0;
+    reloadBar->SetValue(reloadBar->maxValue);
+  }
+  currentAmmo = magazineSize;
+  if (playerCamera) playerCameraTransform = Ref<Transform>(&playerCamera->transform());
+  gameManager = Ref<GameManager>(GameManager::Instance(world()));
+  firePointLength = static_cast<int>(firePoints.size());
+  if (!disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
+
+  if (mine) {
+    if (gameManager) gameManager->UpdateAllyCount(1);
+    if (currentTank == Tank::Ally) {
+      PVName = std::string(UnitNames::AllyTankNametag);
+      if (PV) PV->RPC("RPC_ChangeNametag", RpcTarget::All, PVName);
+      if (gameManager) gameManager->moneyMultiplier = 2;
+    } else {
+      PVName = room.NickName();
+      if (PV) PV->RPC("RPC_ChangeNametag", RpcTarget::All, PVName);
+    }
+  } else {
+    if (playerCamera) world().Destroy(&playerCamera->gameObject());
+    if (reloadBar) world().Destroy(&reloadBar->gameObject());
+    if (botIndicator) world().Destroy(&botIndicator->gameObject());
+  }
+
+  SetUpDrops();
+  dropCount = static_cast<int>(drops.size());
+  SpawnBot();
+  // Offline play fires the normal shell only; the drop list above still follows the garage's kind.
+  if (room.offlineMode()) defaultBullet = std::string(BulletKinds::Normal);
+}
+
+void PlayerController::SetUpDrops() {
+  namespace D = DropKinds;
+  auto list = [](std::initializer_list<std::string_view> l) { return std::vector<std::string>(l.begin(), l.end()); };
+  if (defaultBullet == BulletKinds::Missile) drops = list({D::SpaceShip, D::WarPlane, D::AutoTurret, D::Penetrator});
+  else if (defaultBullet == BulletKinds::Penetrator) drops = list({D::SpaceShip, D::WarPlane, D::AutoTurret, D::Missile});
+  if (currentTank == Tank::Ally) drops = list({D::SpaceShip, D::WarPlane, D::AutoTurret});
+  const std::string& scene = world().activeSceneName();
+  if (scene == Scenes::Boss) {
+    std::erase(drops, std::string(D::WarPlane));
+    std::erase(drops, std::string(D::SpaceShip));
+  } else if (scene == Scenes::BaseDefense) {
+    drops = list({D::AutoTurret});
+  } else if (scene == Scenes::Bushes) {
+    canvasOffset = canvasOffset_ = Vec3{};
+  }
+}
+
+void PlayerController::SpawnBot() {
+  if (!PV || !PV->IsMine() || !botIndicator || world().activeSceneName() == Scenes::Bushes) return;
+  std::string_view bot = BotTemplateFor(currentTank);
+  if (bot.empty()) return;
+  Vec3 at = transform().position() + Vec3{1, 1, 0};
+  GameObject* spawned = RoomService::Of(world()).Instantiate(std::string(bot), at, 0);
+  myBot = Ref<GameObject>(spawned);
+  if (!spawned) return;
+  if (auto* ally = spawned->GetComponent<AllyTank>()) ally->myPlayer = Ref<Transform>(&transform());
+  botIndicatorTarget = Ref<Transform>(&spawned->transform());
+}
+
+void PlayerController::Update() {
+  if (!PV || !PV->IsMine() || !botIndicator) return;
+  if (!botIndicatorTarget) {
+    world().Destroy(&botIndicator->gameObject());
+    return;
+  }
+  Vec3 target = botIndicatorTarget->position();
+  Vec3 from = botIndicator->position();
+  botIndicator->SetRotation(std::atan2(target.y - from.y, target.x - from.x) * kRad2Deg);
+}
+
+void PlayerController::RPC_ChangeNametag(std::string name) {
+  if (nametagText) nametagText->text = std::move(name);
+}
+
+void PlayerController::TakeDamage(float damage) {
+  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
+}
+
+void PlayerController::Heal(float heal) {
+  if (PV) PV->RPC("RPC_Heal", RpcTarget::All, heal);
+}
+
+void PlayerController::RPC_TakeDamage(float damage) {
+  const bool mine = PV && PV->IsMine();
+  if (!ReceiveDamage(currentHealth, healthBar.get(), damage, mine)) return;
+  if (gameManager) gameManager->UpdateAllyCount(-1);
+  if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
+  else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
+  Die();
+}
+
+void PlayerController::RPC_Heal(float heal) {
+  ReceiveHeal(currentHealth, maxHealth, healthBar.get(), heal, PV && PV->IsMine());
+}
+
+void PlayerController::Die() {
+  if (gameObject().CompareTag(Tags::EnemyTank))
+    RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
+  if (myBot && gameManager) gameManager->UpdateAllyCount(-1);
+  if (playerManager) playerManager->Die(10, nullptr);
+}
+
+}  // namespace zirh

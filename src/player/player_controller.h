@@ -1,0 +1,108 @@
+// PlayerController: the behaviour of the player's tank. The owned copy steers, fires and decides;
+// the other copies show the tank and apply the remote calls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "combat/combat_vocabulary.h"
+#include "combat/shooter.h"
+#include "platform/net/network_view.h"
+#include "platform/scene/math.h"
+#include "platform/scene/type_info.h"
+
+namespace zirh {
+
+class Camera;
+class CircleCollider2D;
+class GameManager;
+class HealthBar;
+class PlayerManager;
+class Rigidbody2D;
+class Slider;
+class Text;
+
+class PlayerController : public Shooter {
+  ZIRH_COMPONENT(PlayerController)
+ public:
+  bool showComponents = false;
+  std::vector<Ref<Transform>> firePoints;
+  Ref<HealthBar> healthBar;
+  Ref<Slider> reloadBar;
+  Ref<Transform> playerCanvas;
+  Ref<GameObject> headlightParent;
+  Ref<Text> nametagText;
+  Ref<Transform> botIndicator;
+  Ref<Transform> smokePoint;
+  Ref<Transform> botIndicatorTarget;
+  Ref<Camera> playerCamera;
+  int smoothSpeed = 0;
+  bool disableSmoothness = false;
+  Tank currentTank = Tank::Blue;
+  float moveSpeed = 0, rotateSpeed = 0;
+  float bulletDamage = 0, bulletSpeed = 0, bulletSpread = 0;
+  float maxHealth = 0;
+  float reloadTime = 0;
+  int magazineSize = 0;
+  float fireRate = 0;
+  bool inBush = false;
+  float currentHealth = 0;
+  std::string PVName;
+  std::string defaultBullet;
+  float trackDelay = 0.5f, trackDistance = 0.5f;
+  bool isUsingAutoTurret = false, isUsingMissiles = false, isUsingPenetrator = false;
+  bool isShooting = false;
+  bool isReloading = false;
+  float x = 0, y = 0;
+  int currentAmmo = 0;
+  float fireRate_ = 0;
+  float mineDamage = 3;
+  bool canOffset = false;
+  bool isDrop = false;
+  bool isDropVehicle = false;
+  Ref<GameObject> drop;
+  Ref<Transform> playerCameraTransform;
+  Ref<GameManager> gameManager;
+  int firePointLength = 0;
+  int dropCount = 0;
+  float missileRotateSpeed = 20000;
+  float missileSpotRange = 5;
+  Ref<Transform> cameraParent;
+  Vec3 oldTrackPos;
+  Ref<GameObject> emote;
+  float moveY = 0, moveX = 0;
+  std::string randomDrop;
+  float duration = 0.2f, power = 0.1f, rotationMultiplier = 7.5f;
+  float shakeTimeRemaining = 0, shakePower = 0, shakeRot = 0, _length = 0, _power = 0;
+  Ref<Rigidbody2D> rb;
+  Ref<NetworkView> PV;
+  Ref<PlayerManager> playerManager;
+  Ref<CircleCollider2D> myCollider;
+  Vec3 canvasOffset;
+  Vec3 canvasOffset_;
+  int lastLevel = 0, currentLevel = 0;
+  Ref<GameObject> myBot;
+  TagList targetTags = MakeTagList({std::string(Tags::EnemyTank), std::string(Tags::EnemyTurret)});
+  std::vector<std::string> drops{DropKinds::All.begin(), DropKinds::All.end()};
+  std::vector<float> dropTimes{DropKinds::DefaultTimes.begin(), DropKinds::DefaultTimes.end()};
+  Ref<Transform> killer;
+
+  void TakeDamage(float damage);
+  void Heal(float heal);
+  void Die();
+
+  void RPC_ChangeNametag(std::string name);
+  void RPC_TakeDamage(float damage);
+  void RPC_Heal(float heal);
+
+ protected:
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void Update() override;
+
+ private:
+  void SetUpDrops();
+  void SpawnBot();
+};
+
+}  // namespace zirh
