@@ -2,9 +2,9 @@
 # it, the zirh-server binary for the durability test, and the keyring-backed credential store test.
 set(zirh_pg_state ${CMAKE_BINARY_DIR}/pg-test-cluster)
 add_test(NAME backend_pg_start COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster start ${zirh_pg_state})
-set_tests_properties(backend_pg_start PROPERTIES FIXTURES_SETUP backend_pg LABELS "server;cloud")
+set_tests_properties(backend_pg_start PROPERTIES FIXTURES_SETUP backend_pg LABELS server)
 add_test(NAME backend_pg_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster stop ${zirh_pg_state})
-set_tests_properties(backend_pg_stop PROPERTIES FIXTURES_CLEANUP backend_pg LABELS "server;cloud")
+set_tests_properties(backend_pg_stop PROPERTIES FIXTURES_CLEANUP backend_pg LABELS server)
 
 if(TARGET server_tests)
   add_dependencies(server_tests zirh-server)
@@ -20,4 +20,10 @@ foreach(t \${server_tests_TESTS})
 endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${zirh_backend_props})
+endif()
+
+if(TARGET cloud_tests)
+  add_test(NAME credential_store_keyring
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:cloud_tests> --gtest_filter=CredentialStoreTest.*)
+  set_tests_properties(credential_store_keyring PROPERTIES LABELS cloud TIMEOUT 120)
 endif()

@@ -1,0 +1,19 @@
+// Where the cloud clients connect: the backend's address and the connection-check address.
+#pragma once
+
+#include <string>
+
+namespace zirh {
+
+struct CloudSettings {
+  std::string backendUrl = "http://127.0.0.1:47780";  // a local zirh-server by default
+  std::string connectionCheckUrl = "https://www.example.com/";  // a well-known public web host
+  int workerThreads = 4;
+  int connectTimeoutSeconds = 5;
+  int readTimeoutSeconds = 15;
+
+  // The defaults, overridden by ZIRH_BACKEND_URL and ZIRH_CONNECTION_CHECK_URL when set.
+  static CloudSettings FromEnvironment();
+};
+
+}  // namespace zirh
