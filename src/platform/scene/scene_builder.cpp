@@ -32,10 +32,14 @@ GameObject& SceneBuilder::BuildTemplate(const ContentFile& file, Transform* pare
     throw DataError(file.file + ": template '" + file.name + "' contains itself");
   if (!file.data.is_object()) throw DataError(file.file + ": a template must be a JSON object");
   templateStack_.push_back(file.name);
+  const size_t firstPending = pending_.size();
   Scope scope{&file, nullptr, nullptr};
   GameObject& root = BuildNode(file.data, parent, scope, NodeName(file.data, file.name));
   if (!file.data.contains("name")) root.name = file.name;
   templateStack_.pop_back();
+  // The template's own references resolve now, inside its finished tree: overrides written where it
+  // is used may replace those fields (and the lists they point into) afterwards.
+  ResolveFrom(firstPending);
   return root;
 }
 
@@ -200,11 +204,11 @@ void SceneBuilder::ApplyComponent(GameObject& o, const nlohmann::json& comp, con
 
 void SceneBuilder::SetFields(void* target, const TypeInfo& type, const nlohmann::json& fields, const Scope& scope,
                              const std::string& where) {
-  if (!fields.is_object()) throw DataError(Where(scope, where) + "': fields must be a JSON object");
+  if (!fields.is_object()) throw DataError(Where(scope, where) + ": fields must be a JSON object");
   for (auto& [key, value] : fields.items()) {
     const FieldInfo* field = type.FindField(key);
-    std::string here = Where(scope, where) + "': field '" + key + "'";
-    if (!field) throw DataError(Where(scope, where) + "': unknown field '" + key + "'");
+    std::string here = Where(scope, where) + ": field '" + key + "'";
+    if (!field) throw DataError(Where(scope, where) + ": unknown field '" + key + "'");
     scope_ = &scope;
     where_ = here;
     try {
@@ -242,9 +246,12 @@ GameObject* SceneBuilder::Resolve(const Scope& scope, const std::string& path) c
   return t ? &t->gameObject() : nullptr;
 }
 
-void SceneBuilder::ResolveReferences() {
-  std::vector<Pending> pending = std::move(pending_);
-  pending_.clear();
+void SceneBuilder::ResolveReferences() { ResolveFrom(0); }
+
+void SceneBuilder::ResolveFrom(size_t first) {
+  std::vector<Pending> pending(std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(first)),
+                               std::make_move_iterator(pending_.end()));
+  pending_.resize(first);
   for (auto& p : pending) {
     GameObject* o = Resolve(p.scope, p.path);
     if (!o) throw DataError(p.where + ": no object at path '" + p.path + "'");
@@ -255,11 +262,14 @@ void SceneBuilder::ResolveReferences() {
 
 void SceneBuilder::Abandon() {
   pending_.clear();
-  // Roots first; deleting a root takes its descendants along.
-  for (GameObject* o : built_)
-    if (!o->transform().parent() || std::find(built_.begin(), built_.end(), &o->transform().parent()->gameObject()) == built_.end())
-      world_.DiscardUnstarted(*o);
+  // Roots first, all found before any is deleted: deleting a root takes its descendants along.
+  std::vector<GameObject*> roots;
+  for (GameObject* o : built_) {
+    Transform* parent = o->transform().parent();
+    if (!parent || std::find(built_.begin(), built_.end(), &parent->gameObject()) == built_.end()) roots.push_back(o);
+  }
   built_.clear();
+  for (GameObject* root : roots) world_.DiscardUnstarted(*root);
 }
 
 }  // namespace zirh

@@ -56,6 +56,7 @@ class SceneBuilder : public FieldReader {
   void SetFields(void* target, const struct TypeInfo& type, const nlohmann::json& fields, const Scope& scope,
                  const std::string& where);
   GameObject* Resolve(const Scope& scope, const std::string& path) const;
+  void ResolveFrom(size_t firstPending);
   std::string Where(const Scope& scope, const std::string& object) const;
 
   World& world_;

@@ -1,0 +1,40 @@
+// Runs a program and collects its exit code, standard output and standard error.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zirh::test {
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// The command runs under /bin/sh; quote its arguments.
+inline ProcessResult RunProcess(const std::string& command) {
+  char errPath[] = "/tmp/zirh-test-err-XXXXXX";
+  int fd = mkstemp(errPath);
+  if (fd >= 0) close(fd);
+  ProcessResult r;
+  FILE* pipe = popen((command + " 2>" + errPath).c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+  int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(errPath);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.err = ss.str();
+  unlink(errPath);
+  return r;
+}
+
+}  // namespace zirh::test

@@ -1,0 +1,69 @@
+// The match controller: level lookup, head counts and count text, graphics setting, missions.
+#include "match/game_manager.h"
+
+#include "game/game_fixture.h"
+#include "platform/render/camera.h"
+#include "platform/widgets/text.h"
+
+namespace zirh::test {
+
+TEST_F(GameFixture, GetLevelWalksTheTable) {
+  Start("SampleScene");
+  GameManager* g = gm();
+  g->Level.Levels.clear();
+  EXPECT_EQ(g->GetLevel(500), 0);  // an empty table
+  for (int need : {100, 250, 450}) g->Level.Levels.push_back({{}, 10, need});
+  struct Case {
+    int xp, level;
+  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {249, 1}, {250, 2}, {449, 2}, {450, 0}, {10000, 0}};
+  for (auto& c : cases) EXPECT_EQ(g->GetLevel(c.xp), c.level) << c.xp;
+}
+
+TEST_F(GameFixture, CountsTravelAsCallsAndShowTheCountText) {
+  Start("SampleScene");
+  world->Frame(0.02f);
+  gm()->UpdateAllyCount(1);
+  for (int i = 0; i < 5; ++i) gm()->UpdateEnemyCount(1);
+  EXPECT_EQ(gm()->enemyCountText->text, "1 vs 5");
+  int calls = 0;
+  for (auto& e : trace) calls += e["event"] == "rpc" && e["name"] == "RPC_UpdateEnemyCount";
+  EXPECT_EQ(calls, 5);
+}
+
+TEST_F(GameFixture, GraphicsSettingTogglesTheDetailsLayer) {
+  Start("SampleScene");
+  GameObject& label = world->CreateObject("GraphicsLabel");
+  auto& text = label.AddComponent<Text>();
+  gm()->graphicsText = Ref<Text>(&text);
+  Camera* camera = gm()->mainCam->GetComponent<Camera>();
+  uint32_t details = 1u << world->content().NameToLayer("Details");
+  text.text = "Orta";
+  gm()->SetGraphics();
+  EXPECT_EQ(camera->cullingMask & details, 0u);
+  text.text = "Düşük";
+  gm()->SetGraphics();
+  EXPECT_EQ(camera->cullingMask & details, 0u);
+  text.text = "Yüksek";
+  gm()->SetGraphics();
+  EXPECT_EQ(camera->cullingMask & details, details);
+}
+
+TEST_F(GameFixture, MissionAnnouncementShowsHeadingAndMapText) {
+  Start("War");
+  gm()->StartSequence(gm()->AnnounceMission());
+  world->RunFor(1.1);
+  EXPECT_TRUE(gm()->MissionPopUp->activeSelf());
+  EXPECT_EQ(gm()->MissionPopUpText->text, "<color=#00C0FF>Görev</color>\nÜsden çık ve bütün düşmanları yok et.");
+  world->RunFor(8.1);
+  EXPECT_FALSE(gm()->MissionPopUp->activeSelf());
+  EXPECT_EQ(GameManager::MissionText("SeaCastle"), "");
+}
+
+TEST_F(GameFixture, ProjectContentIsValid) {
+  auto errors = Content::Validate(ProjectContent());
+  std::string all;
+  for (auto& e : errors) all += e + "\n";
+  EXPECT_TRUE(errors.empty()) << all;
+}
+
+}  // namespace zirh::test
