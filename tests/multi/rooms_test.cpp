@@ -1,0 +1,137 @@
+// Several machines in rooms: remote calls, damage and ownership, spawn data, late joiners, host
+// hand-over, leaving players, refusals.
+#include "multi/multi_fixture.h"
+
+#include "platform/widgets/text.h"
+#include "player/player_controller.h"
+#include "player/player_manager.h"
+
+namespace zirh::test {
+
+using RoomsTest = MultiFixture;
+
+TEST_F(RoomsTest, CallToAllRunsOnTheSenderAtOnceAndOnOthersLaterInOrder) {
+  Machine& a = Host("Oda", "SampleScene");
+  Machine& b = Guest("Misafir");
+  Step(3);
+  ASSERT_EQ(b.world->activeSceneName(), "SampleScene");
+  for (int i = 0; i < 3; ++i) a.gm()->UpdateEnemyCount(i + 1);
+  EXPECT_EQ(a.gm()->enemyCount, 6);  // inside the calls
+  EXPECT_EQ(b.gm()->enemyCount, 0);
+  b.gm()->UpdateAllyCount(1);
+  Step(5);
+  EXPECT_EQ(b.gm()->enemyCount, 6);
+  EXPECT_EQ(a.gm()->allyCount, 1);
+  EXPECT_EQ(b.gm()->enemyCountText->text, "1 vs 6");
+  EXPECT_EQ(a.gm()->enemyCountText->text, "1 vs 6");
+}
+
+TEST_F(RoomsTest, EachTankFindsItsManagerOnEveryMachine) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  int actorA = a.room().localActor(), actorB = b.room().localActor();
+  for (Machine* m : {&a, &b}) {
+    for (int actor : {actorA, actorB}) {
+      auto* tank = m->Find<PlayerController>(actor);
+      ASSERT_NE(tank, nullptr) << m->world->name() << " lacks the tank of " << actor;
+      ASSERT_TRUE(tank->playerManager);
+      EXPECT_EQ(tank->playerManager->PV->ownerActor, actor);
+    }
+  }
+  // A copy owned elsewhere shows the tank without camera, reload bar or bot indicator.
+  auto* remote = a.Find<PlayerController>(actorB);
+  EXPECT_FALSE(remote->playerCamera);
+  EXPECT_FALSE(remote->reloadBar);
+  EXPECT_FALSE(remote->botIndicator);
+  EXPECT_EQ(remote->nametagText->text, "Misafir");
+  auto* own = a.Find<PlayerController>(actorA);
+  EXPECT_TRUE(own->playerCamera && own->reloadBar && own->botIndicator);
+}
+
+TEST_F(RoomsTest, OnlyTheOwnerDecidesDeathOnce) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  int actorB = b.room().localActor();
+  auto* copyOnA = a.Find<PlayerController>(actorB);
+  ASSERT_NE(copyOnA, nullptr);
+  float health = copyOnA->maxHealth;
+  // Counts made before a machine joined never reach it, so compare each machine with itself.
+  int alliesOnA = a.gm()->allyCount, alliesOnB = b.gm()->allyCount;
+  copyOnA->TakeDamage(health);
+  copyOnA->TakeDamage(health);
+  EXPECT_FLOAT_EQ(copyOnA->currentHealth, -health);  // a copy owned elsewhere keeps subtracting
+  RunFor(0.5);
+  // B's own copy died once: its tank and its bot left the count once each, on every machine.
+  EXPECT_EQ(b.gm()->allyCount, alliesOnB - 2);
+  EXPECT_EQ(a.gm()->allyCount, alliesOnA - 2);
+  EXPECT_TRUE(b.gm()->dieText->activeSelf());
+  EXPECT_FALSE(a.gm()->dieText->activeSelf());
+  EXPECT_EQ(a.Find<PlayerController>(actorB), nullptr);  // removed on every machine
+  RunFor(10.2);
+  EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later
+}
+
+TEST_F(RoomsTest, LaterJoinerLoadsTheRoomsSceneAndSeesExistingSpawns) {
+  Machine& a = Host("Oda", "War");
+  RunFor(1);
+  Machine& c = Guest("Geç Gelen");
+  Step(5);
+  EXPECT_EQ(c.world->activeSceneName(), "War");
+  EXPECT_NE(c.Find<PlayerController>(a.room().localActor()), nullptr);
+  EXPECT_EQ(c.FindAll<PlayerManager>().size(), 2u);
+}
+
+TEST_F(RoomsTest, HostLeavesAndSceneObjectsPassToTheNextPlayer) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  Machine& c = Guest("Üçüncü");
+  RunFor(1);
+  int actorA = a.room().localActor();
+  EXPECT_FALSE(b.gm()->PV->IsMine());
+  a.room().LeaveRoom();
+  RunFor(0.5);
+  EXPECT_TRUE(b.room().IsMasterClient());
+  EXPECT_TRUE(b.gm()->PV->IsMine());
+  EXPECT_FALSE(c.gm()->PV->IsMine());
+  EXPECT_TRUE(c.notes.Saw("host " + std::to_string(b.room().localActor())));
+  // The leaver's tank and manager are gone everywhere; the others' stay.
+  EXPECT_EQ(b.Find<PlayerController>(actorA), nullptr);
+  EXPECT_EQ(c.Find<PlayerController>(actorA), nullptr);
+  EXPECT_NE(c.Find<PlayerController>(b.room().localActor()), nullptr);
+}
+
+TEST_F(RoomsTest, CrashedPlayerTimesOutAndLosesItsTank) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  int actorB = b.room().localActor();
+  Remove(b);
+  RunFor(7);
+  EXPECT_EQ(a.Find<PlayerController>(actorB), nullptr);
+  EXPECT_TRUE(a.notes.Saw("left " + std::to_string(actorB)));
+}
+
+TEST_F(RoomsTest, ClosedRoomRefusesAJoin) {
+  Machine& a = Host("Oda");
+  a.room().SetRoomOpen(false);
+  Step(3);
+  Machine& b = Guest("Misafir");
+  EXPECT_TRUE(b.notes.Saw("join failed"));
+  EXPECT_EQ(b.notes.joinFailedCode, static_cast<int>(RoomErrorCode::RoomClosed));
+  EXPECT_FALSE(b.room().InRoom());
+}
+
+struct FullServerTest : MultiFixture {
+  FullServerTest() : MultiFixture(1) {}
+};
+
+TEST_F(FullServerTest, FullServerRefusesWithItsCause) {
+  AddMachine("Birinci");
+  Machine& second = AddMachine("İkinci");
+  EXPECT_TRUE(second.notes.Saw("disconnected"));
+  EXPECT_EQ(second.notes.cause, DisconnectCause::MaxCcuReached);
+}
+
+}  // namespace zirh::test
