@@ -1,0 +1,532 @@
+// The Box2D side of the physics: bodies and fixtures kept in step with the scene, the step, and the
+// contacts recorded inside it and dispatched after it.
+#include "platform/physics/physics_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/collision_2d.h"
+#include "platform/scene/data_error.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+
+namespace zirh::detail {
+
+namespace {
+
+constexpr int32 kVelocityIterations = 8;
+constexpr int32 kPositionIterations = 3;
+constexpr float kMinMass = 1e-4f;
+
+b2BodyType ToB2(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Dynamic: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+  }
+  return b2_dynamicBody;
+}
+
+Rigidbody2D* NearestRigidbody(const Collider2D& c) { return c.gameObject().GetComponentInParent<Rigidbody2D>(); }
+
+// Every component of the collider's object and, when the collider rides a parent's body, of that
+// body's object. Components added by a handler are not called this time.
+template <class F> void Notify(Collider2D& self, F&& f) {
+  auto callAll = [&](GameObject& o) {
+    const size_t n = o.components().size();
+    for (size_t i = 0; i < n && i < o.components().size(); ++i) f(*o.components()[i]);
+  };
+  GameObject& own = self.gameObject();
+  callAll(own);
+  // A collider detached since (an exit after disabling) still tells the body it belonged to.
+  Rigidbody2D* rb = self.simulated() ? self.attachedRigidbody() : NearestRigidbody(self);
+  if (rb && &rb->gameObject() != &own) callAll(rb->gameObject());
+}
+
+}  // namespace
+
+PhysicsImpl::PhysicsImpl(World& w) : world(w), b2(b2Vec2(0, 0)) {
+  b2.SetContactListener(this);
+  b2.SetContactFilter(this);
+  // Box2D's sensors do not wake sleeping bodies, so a tank at rest in a trigger would stop hearing
+  // stays and exits: nothing sleeps.
+  b2.SetAllowSleeping(false);
+  try {
+    settings = PhysicsSettings::FromContent(world.content());
+  } catch (const DataError& e) {
+    world.log().Error("physics settings ignored, every layer collides and queries report triggers: {}", e.what());
+  }
+}
+
+PhysicsImpl::~PhysicsImpl() {
+  for (auto& s : colliders_) s->collider->slot_ = nullptr;
+  for (auto& s : bodies_)
+    if (s->rigidbody) s->rigidbody->slot_ = nullptr;
+}
+
+// ---- bodies ----
+
+BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
+  if (rb.slot_) return *rb.slot_;
+  Transform& t = rb.transform();
+  b2BodyDef def;
+  def.type = ToB2(rb.bodyType);
+  def.position = ToB2(t.position().xy());
+  def.angle = t.rotation() * kDeg2Rad;
+  def.enabled = rb.isActiveAndEnabled();
+  def.allowSleep = false;
+  auto slot = std::make_unique<BodySlot>();
+  BodySlot& s = *slot;
+  s.rigidbody = &rb;
+  s.object = &rb.gameObject();
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
+  s.body = b2.CreateBody(&def);
+  s.type = rb.bodyType;
+  s.syncedVersion = t.version();
+  s.writtenPosition = def.position;
+  s.writtenAngle = def.angle;
+  s.mass = -1;  // forces the first application of every setting
+  s.linearDrag = s.angularDrag = -1;
+  s.fixedRotation = !rb.fixedRotation;
+  s.bullet = !rb.bullet;
+  rb.slot_ = &s;
+  bodies_.push_back(std::move(slot));
+  ApplySettings(s);
+  // Colliders below that sat on a static body of their own, or on a farther body, join this one.
+  for (Collider2D* c : rb.gameObject().GetComponentsInChildren<Collider2D>())
+    if (c->slot_ && c->slot_->fixture && c->slot_->body != &s && NearestRigidbody(*c) == &rb) MoveCollider(*c->slot_, s);
+  return s;
+}
+
+BodySlot& PhysicsImpl::CreateLoneBody(Collider2D& c) {
+  Transform& t = c.transform();
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  def.position = ToB2(t.position().xy());
+  def.angle = t.rotation() * kDeg2Rad;
+  auto slot = std::make_unique<BodySlot>();
+  BodySlot& s = *slot;
+  s.object = &c.gameObject();
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
+  s.body = b2.CreateBody(&def);
+  s.syncedVersion = t.version();
+  s.writtenPosition = def.position;
+  s.writtenAngle = def.angle;
+  bodies_.push_back(std::move(slot));
+  return s;
+}
+
+void PhysicsImpl::EnableBody(Rigidbody2D& rb, bool enabled) {
+  if (!enabled && !rb.slot_) return;
+  BodySlot& s = EnsureBody(rb);
+  if (s.body->IsEnabled() == enabled) return;
+  s.body->SetEnabled(enabled);
+  if (enabled) s.syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
+}
+
+void PhysicsImpl::DestroyBody(Rigidbody2D& rb) {
+  if (!rb.slot_) return;
+  BodySlot& s = *rb.slot_;
+  std::vector<Collider2D*> orphans;
+  for (ColliderSlot* c : s.colliders) orphans.push_back(c->collider);
+  for (Collider2D* c : orphans) DetachCollider(*c);
+  rb.slot_ = nullptr;
+  DestroyBodySlot(s);
+  // A collider that outlives its body finds the next one up, or a static body of its own.
+  for (Collider2D* c : orphans)
+    if (c->isActiveAndEnabled() && !c->gameObject().pendingDestroy()) AttachCollider(*c);
+}
+
+void PhysicsImpl::DestroyBodySlot(BodySlot& s) {
+  b2.DestroyBody(s.body);
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == &s; });
+  if (it != bodies_.end()) bodies_.erase(it);
+}
+
+void PhysicsImpl::Teleport(BodySlot& s, const b2Vec2& position, float angle) {
+  s.body->SetTransform(position, angle);
+  Transform& t = s.object->transform();
+  t.SetPositionAndRotation({position.x, position.y, t.position().z}, angle * kRad2Deg);
+  s.writtenPosition = position;
+  s.writtenAngle = angle;
+  s.syncedVersion = t.version();
+}
+
+void PhysicsImpl::ApplyMass(BodySlot& s) {
+  if (!s.rigidbody || s.body->GetType() != b2_dynamicBody) return;
+  s.body->ResetMassData();
+  b2MassData md;
+  s.body->GetMassData(&md);
+  // The colliders have density 1: scale so the total is the set mass, keeping their spread.
+  const float mass = std::max(s.rigidbody->mass, kMinMass);
+  const float scale = md.mass > 0 ? mass / md.mass : 0;
+  md.I = md.mass > 0 ? md.I * scale : 0;
+  md.mass = mass;
+  s.body->SetMassData(&md);
+}
+
+void PhysicsImpl::ApplySettings(BodySlot& s) {
+  Rigidbody2D& rb = *s.rigidbody;
+  b2Body& b = *s.body;
+  bool massChanged = false;
+  if (rb.bodyType != s.type) {
+    b.SetType(ToB2(rb.bodyType));
+    s.type = rb.bodyType;
+    massChanged = true;
+  }
+  if (rb.mass != s.mass) {
+    if (!(rb.mass > 0))
+      world.log().Warning("Rigidbody2D on '{}': mass {} must be above 0; using {}", s.object->name, rb.mass, kMinMass);
+    s.mass = rb.mass;
+    massChanged = true;
+  }
+  if (rb.linearDrag != s.linearDrag) {
+    b.SetLinearDamping(std::max(rb.linearDrag, 0.0f));
+    s.linearDrag = rb.linearDrag;
+  }
+  if (rb.angularDrag != s.angularDrag) {
+    b.SetAngularDamping(std::max(rb.angularDrag, 0.0f));
+    s.angularDrag = rb.angularDrag;
+  }
+  if (rb.fixedRotation != s.fixedRotation) {
+    b.SetFixedRotation(rb.fixedRotation);
+    s.fixedRotation = rb.fixedRotation;
+    massChanged = true;
+  }
+  if (rb.bullet != s.bullet) {
+    b.SetBullet(rb.bullet);
+    s.bullet = rb.bullet;
+  }
+  if (massChanged) ApplyMass(s);
+}
+
+// ---- colliders ----
+
+void PhysicsImpl::AttachCollider(Collider2D& c) {
+  if (c.slot_ || c.gameObject().pendingDestroy()) return;
+  // The body first: creating it gathers the colliders below that are already attached.
+  Rigidbody2D* rb = NearestRigidbody(c);
+  BodySlot& body = rb ? EnsureBody(*rb) : CreateLoneBody(c);
+  auto slot = std::make_unique<ColliderSlot>();
+  ColliderSlot& s = *slot;
+  s.collider = &c;
+  s.body = &body;
+  c.slot_ = &s;
+  colliders_.push_back(std::move(slot));
+  BuildFixture(s);
+}
+
+void PhysicsImpl::DetachCollider(Collider2D& c) {
+  if (!c.slot_) return;
+  ColliderSlot& s = *c.slot_;
+  BodySlot* body = s.body;
+  DestroyFixture(s);
+  ReleaseBody(body);
+  c.slot_ = nullptr;
+  auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](auto& p) { return p.get() == &s; });
+  if (it != colliders_.end()) colliders_.erase(it);
+}
+
+void PhysicsImpl::ComputeGeometry(const ColliderSlot& s, b2Vec2& center, float& radius) const {
+  const Collider2D& c = *s.collider;
+  const Transform& ct = c.transform();
+  const Transform& bt = s.body->object->transform();
+  const ColliderShape shape = c.Shape();
+  const Vec3 scale = ct.lossyScale();
+  // Box2D bodies have no scale: the circle takes the larger of the object's x and y scale.
+  radius = std::max(shape.radius, 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+  const Vec3 world = ct.TransformPoint(Vec3(shape.center));
+  center = ToB2(::zirh::Rotate(world.xy() - bt.position().xy(), -bt.rotation()));
+}
+
+void PhysicsImpl::BuildFixture(ColliderSlot& s) {
+  Collider2D& c = *s.collider;
+  b2CircleShape circle;
+  ComputeGeometry(s, circle.m_p, circle.m_radius);
+  b2FixtureDef def;
+  def.shape = &circle;
+  def.density = 1;
+  def.friction = std::max(c.friction, 0.0f);
+  def.restitution = std::max(c.bounciness, 0.0f);
+  def.isSensor = c.isTrigger;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  s.fixture = s.body->body->CreateFixture(&def);
+  s.body->colliders.push_back(&s);
+  s.shape = c.Shape();
+  s.isTrigger = c.isTrigger;
+  s.friction = c.friction;
+  s.bounciness = c.bounciness;
+  s.layer = c.gameObject().layer;
+  s.seenVersion = c.transform().version();
+  ApplyMass(*s.body);
+}
+
+void PhysicsImpl::DestroyFixture(ColliderSlot& s) {
+  if (!s.fixture) return;
+  BodySlot& b = *s.body;
+  b.body->DestroyFixture(s.fixture);  // ends its contacts: exits are recorded
+  s.fixture = nullptr;
+  std::erase(b.colliders, &s);
+  ApplyMass(b);
+}
+
+void PhysicsImpl::ReleaseBody(BodySlot* b) {
+  if (b && !b->rigidbody && b->colliders.empty()) DestroyBodySlot(*b);
+}
+
+void PhysicsImpl::MoveCollider(ColliderSlot& s, BodySlot& target) {
+  BodySlot* old = s.body;
+  DestroyFixture(s);
+  s.body = &target;
+  BuildFixture(s);
+  if (old != &target) ReleaseBody(old);
+}
+
+bool PhysicsImpl::ColliderChanged(const ColliderSlot& s) const {
+  const Collider2D& c = *s.collider;
+  const ColliderShape shape = c.Shape();
+  return c.transform().version() != s.seenVersion || shape.radius != s.shape.radius || shape.center != s.shape.center ||
+         c.isTrigger != s.isTrigger || c.friction != s.friction || c.bounciness != s.bounciness ||
+         c.gameObject().layer != s.layer;
+}
+
+void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
+  Collider2D& c = *s.collider;
+  // Re-parenting may have brought the collider under another body (or out from under one).
+  Rigidbody2D* rb = NearestRigidbody(c);
+  BodySlot* target = rb ? &EnsureBody(*rb) : (s.body->rigidbody ? nullptr : s.body);
+  if (!target) target = &CreateLoneBody(c);
+  if (target != s.body || c.isTrigger != s.isTrigger) {
+    // A trigger flag change rebuilds the fixture: its pairs end and start again as the new kind.
+    MoveCollider(s, *target);
+    return;
+  }
+  auto* circle = static_cast<b2CircleShape*>(s.fixture->GetShape());
+  b2Vec2 center;
+  float radius;
+  ComputeGeometry(s, center, radius);
+  if (center != circle->m_p || radius != circle->m_radius) {
+    // Resized in place so the contacts it keeps do not end and begin again.
+    circle->m_p = center;
+    circle->m_radius = radius;
+    b2Body* b = s.body->body;
+    b->SetTransform(b->GetPosition(), b->GetAngle());  // refits its broad-phase box
+    ApplyMass(*s.body);
+  }
+  s.shape = c.Shape();
+  if (c.friction != s.friction || c.bounciness != s.bounciness) {
+    s.fixture->SetFriction(std::max(c.friction, 0.0f));
+    s.fixture->SetRestitution(std::max(c.bounciness, 0.0f));
+    for (b2ContactEdge* e = s.body->body->GetContactList(); e; e = e->next) {
+      e->contact->ResetFriction();
+      e->contact->ResetRestitution();
+    }
+    s.friction = c.friction;
+    s.bounciness = c.bounciness;
+  }
+  if (c.gameObject().layer != s.layer) {
+    s.fixture->Refilter();  // pairs the matrix now forbids end at the next step
+    s.layer = c.gameObject().layer;
+  }
+  s.seenVersion = c.transform().version();
+}
+
+void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
+  if (matrix == settings.layerCollisions) return;
+  settings.layerCollisions = matrix;
+  for (auto& s : colliders_)
+    if (s->fixture) s->fixture->Refilter();
+}
+
+// ---- the step ----
+
+void PhysicsImpl::PushChanges() {
+  for (auto& p : bodies_) {
+    BodySlot& s = *p;
+    if (s.rigidbody) ApplySettings(s);
+    Transform& t = s.object->transform();
+    const uint64_t v = t.version();
+    if (v == s.syncedVersion) continue;
+    const b2Vec2 pos = ToB2(t.position().xy());
+    const float angle = t.rotation() * kDeg2Rad;
+    if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) s.body->SetTransform(pos, angle);
+    s.writtenPosition = pos;
+    s.writtenAngle = angle;
+    s.syncedVersion = v;
+  }
+  // By index: a refresh may create bodies, never colliders.
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    if (ColliderChanged(*colliders_[i])) RefreshCollider(*colliders_[i]);
+}
+
+void PhysicsImpl::SyncTransforms() { PushChanges(); }
+
+void PhysicsImpl::BeginMoves(float h) {
+  for (auto& p : bodies_) {
+    BodySlot& s = *p;
+    if (!s.movePosition && !s.moveRotation) continue;
+    b2Body& b = *s.body;
+    s.savedVelocity = b.GetLinearVelocity();
+    s.savedAngularVelocity = b.GetAngularVelocity();
+    if (s.movePosition) b.SetLinearVelocity((1.0f / h) * (s.moveTarget - b.GetPosition()));
+    if (s.moveRotation) b.SetAngularVelocity((s.moveAngle - b.GetAngle()) / h);
+  }
+}
+
+void PhysicsImpl::WriteBack() {
+  for (auto& p : bodies_) {
+    BodySlot& s = *p;
+    if (!s.rigidbody) continue;
+    b2Body& b = *s.body;
+    if (s.movePosition || s.moveRotation) {
+      if (s.movePosition) b.SetLinearVelocity(s.savedVelocity);
+      if (s.moveRotation) b.SetAngularVelocity(s.savedAngularVelocity);
+      s.movePosition = s.moveRotation = false;
+    }
+    if (!b.IsEnabled() || b.GetType() == b2_staticBody) continue;
+    const b2Vec2 pos = b.GetPosition();
+    const float angle = b.GetAngle();
+    if (pos == s.writtenPosition && angle == s.writtenAngle) continue;
+    Transform& t = s.object->transform();
+    t.SetPositionAndRotation({pos.x, pos.y, t.position().z}, angle * kRad2Deg);
+    s.writtenPosition = pos;
+    s.writtenAngle = angle;
+  }
+  // Only the write-backs changed transforms since the push: the bodies and transforms agree now.
+  for (auto& p : bodies_) p->syncedVersion = p->object->transform().version();
+  for (auto& p : colliders_) p->seenVersion = p->collider->transform().version();
+}
+
+void PhysicsImpl::Step(float h) {
+  PushChanges();
+  BeginMoves(h);
+  stepping = true;
+  b2.Step(h, kVelocityIterations, kPositionIterations);
+  stepping = false;
+  WriteBack();
+  Dispatch();
+}
+
+// ---- contacts ----
+
+bool PhysicsImpl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+  return settings.layerCollisions.Collide(ColliderOf(fa)->gameObject().layer, ColliderOf(fb)->gameObject().layer);
+}
+
+void PhysicsImpl::BeginContact(b2Contact* contact) {
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  const TriggerPair pair{ColliderOf(fa), ColliderOf(fb)};
+  if (fa->IsSensor() || fb->IsSensor()) {
+    if (IsTouching(pair)) return;
+    AddTouching(pair);
+    // Lost and found again before anyone heard of it: nothing to tell.
+    const PairKey key = KeyOf(pair.a, pair.b);
+    auto exit = std::find_if(exits_.begin(), exits_.end(), [&](auto& e) { return KeyOf(e.a, e.b) == key; });
+    if (exit != exits_.end()) {
+      exits_.erase(exit);
+      return;
+    }
+    enters_.push_back(pair);
+    return;
+  }
+  b2WorldManifold wm;
+  contact->GetWorldManifold(&wm);
+  const int n = std::max(contact->GetManifold()->pointCount, 1);
+  b2Vec2 point(0, 0);
+  for (int i = 0; i < n; ++i) point += wm.points[i];
+  point *= 1.0f / static_cast<float>(n);
+  CollisionRecord r;
+  r.a = pair.a;
+  r.b = pair.b;
+  r.point = FromB2(point);
+  r.normal = FromB2(wm.normal);
+  r.velocityA = FromB2(fa->GetBody()->GetLinearVelocityFromWorldPoint(point));
+  r.velocityB = FromB2(fb->GetBody()->GetLinearVelocityFromWorldPoint(point));
+  collisions_.push_back(r);
+}
+
+void PhysicsImpl::EndContact(b2Contact* contact) {
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  if (!fa->IsSensor() && !fb->IsSensor()) return;
+  const TriggerPair pair{ColliderOf(fa), ColliderOf(fb)};
+  if (RemoveTouching(pair)) exits_.push_back(pair);
+}
+
+void PhysicsImpl::AddTouching(const TriggerPair& pair) {
+  touchingIndex_.emplace(KeyOf(pair.a, pair.b), touching_.size());
+  touching_.push_back(pair);
+}
+
+bool PhysicsImpl::RemoveTouching(const TriggerPair& pair) {
+  auto it = touchingIndex_.find(KeyOf(pair.a, pair.b));
+  if (it == touchingIndex_.end()) return false;
+  const size_t i = it->second;
+  touchingIndex_.erase(it);
+  if (i + 1 != touching_.size()) {
+    touching_[i] = touching_.back();
+    touchingIndex_[KeyOf(touching_[i].a, touching_[i].b)] = i;
+  }
+  touching_.pop_back();
+  return true;
+}
+
+void PhysicsImpl::Dispatch() {
+  dispatching_ = true;
+  collisionBatch_.swap(collisions_);
+  enterBatch_.swap(enters_);
+  exitBatch_.swap(exits_);
+  stayBatch_.assign(touching_.begin(), touching_.end());
+
+  for (size_t i = 0; i < collisionBatch_.size(); ++i) {
+    const CollisionRecord r = collisionBatch_[i];
+    if (!r.a) continue;
+    Collision2D toA{r.b, r.b->attachedRigidbody(), r.a, r.a->attachedRigidbody(), r.point, -r.normal, r.velocityB - r.velocityA};
+    Notify(*r.a, [&](Component& c) { ComponentEvents::CollisionEnter(c, toA); });
+    if (!collisionBatch_[i].a) continue;  // destroyed meanwhile
+    Collision2D toB{r.a, r.a->attachedRigidbody(), r.b, r.b->attachedRigidbody(), r.point, r.normal, r.velocityA - r.velocityB};
+    Notify(*r.b, [&](Component& c) { ComponentEvents::CollisionEnter(c, toB); });
+  }
+  auto deliver = [&](std::vector<TriggerPair>& batch, auto event, bool onlyTouching) {
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const TriggerPair p = batch[i];
+      if (!p.a || (onlyTouching && !IsTouching(p))) continue;
+      Notify(*p.a, [&](Component& c) { event(c, *p.b); });
+      if (!batch[i].a) continue;
+      Notify(*p.b, [&](Component& c) { event(c, *p.a); });
+    }
+  };
+  deliver(enterBatch_, ComponentEvents::TriggerEnter, false);
+  deliver(stayBatch_, ComponentEvents::TriggerStay, true);
+  deliver(exitBatch_, ComponentEvents::TriggerExit, false);
+
+  collisionBatch_.clear();
+  enterBatch_.clear();
+  stayBatch_.clear();
+  exitBatch_.clear();
+  dispatching_ = false;
+}
+
+void PhysicsImpl::Forget(GameObject& object) {
+  for (auto& c : object.components()) {
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) DestroyBody(*rb);
+    if (auto* col = dynamic_cast<Collider2D*>(c.get())) DetachCollider(*col);
+  }
+  auto mine = [&](const Collider2D* c) { return &c->gameObject() == &object; };
+  for (size_t i = touching_.size(); i-- > 0;)
+    if (mine(touching_[i].a) || mine(touching_[i].b)) RemoveTouching(touching_[i]);
+  std::erase_if(collisions_, [&](auto& r) { return mine(r.a) || mine(r.b); });
+  auto ofObject = [&](auto& p) { return mine(p.a) || mine(p.b); };
+  std::erase_if(enters_, ofObject);
+  std::erase_if(exits_, ofObject);
+  if (!dispatching_) return;
+  // Mid-dispatch the batches keep their places: the dispatcher skips nulled entries.
+  for (auto& r : collisionBatch_)
+    if (r.a && (mine(r.a) || mine(r.b))) r.a = r.b = nullptr;
+  for (auto* batch : {&enterBatch_, &stayBatch_, &exitBatch_})
+    for (auto& p : *batch)
+      if (p.a && ofObject(p)) p.a = p.b = nullptr;
+}
+
+}  // namespace zirh::detail

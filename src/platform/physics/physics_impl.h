@@ -1,0 +1,160 @@
+// PhysicsImpl: the Box2D side of PhysicsWorld, internal to platform/physics (it includes Box2D;
+// game code includes only the public headers). It owns the b2World, one slot per body and per
+// collider, and the contacts recorded during a step until they are dispatched after it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics_settings.h"
+#include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/math.h"
+
+namespace zirh {
+class World;
+class GameObject;
+}  // namespace zirh
+
+namespace zirh::detail {
+
+inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+inline Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+struct ColliderSlot;
+
+struct BodySlot {
+  b2Body* body = nullptr;
+  Rigidbody2D* rigidbody = nullptr;  // null: the static body of a lone collider
+  GameObject* object = nullptr;      // whose transform the body follows
+  std::vector<ColliderSlot*> colliders;
+  uint64_t syncedVersion = 0;        // the transform's version when body and transform last agreed
+  // Settings as last applied.
+  RigidbodyType2D type = RigidbodyType2D::Static;
+  float mass = 0, linearDrag = 0, angularDrag = 0;
+  bool fixedRotation = false, bullet = false;
+  // The pose last written to the transform.
+  b2Vec2 writtenPosition{0, 0};
+  float writtenAngle = 0;
+  // A MovePosition / MoveRotation waiting for the next step, and the velocities to restore after it.
+  bool movePosition = false, moveRotation = false;
+  b2Vec2 moveTarget{0, 0};
+  float moveAngle = 0;
+  b2Vec2 savedVelocity{0, 0};
+  float savedAngularVelocity = 0;
+};
+
+struct ColliderSlot {
+  Collider2D* collider = nullptr;
+  BodySlot* body = nullptr;
+  b2Fixture* fixture = nullptr;
+  uint64_t seenVersion = 0;
+  // As last applied.
+  ColliderShape shape;
+  bool isTrigger = false;
+  float friction = 0, bounciness = 0;
+  int layer = 0;
+};
+
+// A trigger pair in Box2D's fixture order (stable for the same history).
+struct TriggerPair {
+  Collider2D* a = nullptr;
+  Collider2D* b = nullptr;
+};
+
+struct CollisionRecord {
+  Collider2D* a = nullptr;
+  Collider2D* b = nullptr;
+  Vec2 point;
+  Vec2 normal;  // from a toward b
+  Vec2 velocityA, velocityB;
+};
+
+class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
+ public:
+  explicit PhysicsImpl(World& world);
+  ~PhysicsImpl() override;
+
+  World& world;
+  b2World b2;
+  PhysicsSettings settings;
+  bool stepping = false;
+
+  // Bodies.
+  BodySlot& EnsureBody(Rigidbody2D& rb);
+  void EnableBody(Rigidbody2D& rb, bool enabled);
+  void DestroyBody(Rigidbody2D& rb);
+  void Teleport(BodySlot& slot, const b2Vec2& position, float angle);
+
+  // Colliders.
+  void AttachCollider(Collider2D& c);
+  void DetachCollider(Collider2D& c);
+  void RefreshCollider(ColliderSlot& slot);
+
+  void SetLayerCollisions(const LayerCollisionMatrix& matrix);
+  void SyncTransforms();
+  void Step(float h);
+  // Drops everything of a destroyed object: its bodies and colliders, its pending and touching pairs.
+  void Forget(GameObject& object);
+
+  size_t bodyCount() const { return bodies_.size(); }
+  size_t touchingPairCount() const { return touching_.size(); }
+
+  // b2ContactListener, b2ContactFilter: called inside the step (and when fixtures go); record only.
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+ private:
+  struct PairKey {
+    const Collider2D* lo;
+    const Collider2D* hi;
+    bool operator==(const PairKey&) const = default;
+  };
+  struct PairHash {
+    size_t operator()(const PairKey& k) const {
+      auto a = reinterpret_cast<uintptr_t>(k.lo), b = reinterpret_cast<uintptr_t>(k.hi);
+      return std::hash<uintptr_t>()(a * 0x9e3779b97f4a7c15ull ^ (b + 0x632be59bd9b4e019ull + (a << 6)));
+    }
+  };
+  static PairKey KeyOf(const Collider2D* a, const Collider2D* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+
+  BodySlot& CreateLoneBody(Collider2D& c);
+  void DestroyBodySlot(BodySlot& slot);
+  void BuildFixture(ColliderSlot& slot);
+  void DestroyFixture(ColliderSlot& slot);
+  // Destroys a lone collider's static body once it carries nothing.
+  void ReleaseBody(BodySlot* body);
+  void MoveCollider(ColliderSlot& slot, BodySlot& target);
+  void ApplyMass(BodySlot& slot);
+  void ApplySettings(BodySlot& slot);
+  void ComputeGeometry(const ColliderSlot& slot, b2Vec2& center, float& radius) const;
+  bool ColliderChanged(const ColliderSlot& slot) const;
+  void PushChanges();
+  void BeginMoves(float h);
+  void WriteBack();
+  void Dispatch();
+  void AddTouching(const TriggerPair& pair);
+  bool RemoveTouching(const TriggerPair& pair);
+  bool IsTouching(const TriggerPair& pair) const { return touchingIndex_.count(KeyOf(pair.a, pair.b)) != 0; }
+
+  std::vector<std::unique_ptr<BodySlot>> bodies_;         // creation order: parents write back first
+  std::vector<std::unique_ptr<ColliderSlot>> colliders_;
+  std::vector<TriggerPair> touching_;                     // the touching trigger pairs
+  std::unordered_map<PairKey, size_t, PairHash> touchingIndex_;
+  // Recorded since the last dispatch.
+  std::vector<CollisionRecord> collisions_;
+  std::vector<TriggerPair> enters_, exits_;
+  // What the running dispatch delivers (entries of a destroyed object are nulled).
+  std::vector<CollisionRecord> collisionBatch_;
+  std::vector<TriggerPair> enterBatch_, stayBatch_, exitBatch_;
+  bool dispatching_ = false;
+};
+
+}  // namespace zirh::detail

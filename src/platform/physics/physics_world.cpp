@@ -1,0 +1,146 @@
+// PhysicsWorld: the service the game talks to, and the overlap and ray queries.
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics_impl.h"
+#include "platform/scene/world.h"
+
+namespace zirh {
+
+using detail::ColliderOf;
+using detail::FromB2;
+using detail::LayerBit;
+using detail::ToB2;
+
+namespace {
+
+// Rays longer than this are cut to it (an unbounded ray has no end point to give Box2D).
+constexpr float kMaxRayDistance = 1e6f;
+
+bool Wanted(b2Fixture* f, uint32_t layerMask, bool hitTriggers) {
+  if (!hitTriggers && f->IsSensor()) return false;
+  return (layerMask & LayerBit(ColliderOf(f)->gameObject().layer)) != 0;
+}
+
+struct OverlapQuery : b2QueryCallback {
+  b2CircleShape circle;
+  b2Transform at;
+  uint32_t mask = 0;
+  bool hitTriggers = true;
+  std::vector<Collider2D*>* out = nullptr;
+  bool ReportFixture(b2Fixture* f) override {
+    if (Wanted(f, mask, hitTriggers) && b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform()))
+      out->push_back(ColliderOf(f));
+    return true;
+  }
+};
+
+struct RayQuery : b2RayCastCallback {
+  uint32_t mask = 0;
+  bool hitTriggers = true;
+  bool all = false;
+  float length = 0;
+  std::vector<RaycastHit2D> hits;
+  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    if (!Wanted(f, mask, hitTriggers)) return -1;  // ignore it and go on
+    RaycastHit2D hit{ColliderOf(f), FromB2(point), FromB2(normal), fraction * length, fraction};
+    if (all) {
+      hits.push_back(hit);
+      return 1;
+    }
+    if (hits.empty()) hits.push_back(hit);
+    else if (fraction < hits[0].fraction) hits[0] = hit;
+    return fraction;  // only nearer ones from now on
+  }
+};
+
+}  // namespace
+
+Rigidbody2D* RaycastHit2D::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+GameObject& RaycastHit2D::gameObject() const { return collider->gameObject(); }
+Transform& RaycastHit2D::transform() const { return collider->transform(); }
+
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.Service<PhysicsWorld>(world); }
+
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
+
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->settings.queriesHitTriggers = hit; }
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !impl_->settings.layerCollisions.Collide(a, b); }
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  LayerCollisionMatrix m = impl_->settings.layerCollisions;
+  m.SetCollide(a, b, !ignore);
+  impl_->SetLayerCollisions(m);
+}
+
+void PhysicsWorld::SetLayerCollisions(const LayerCollisionMatrix& matrix) { impl_->SetLayerCollisions(matrix); }
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask) {
+  std::vector<Collider2D*> out;
+  OverlapCircle(center, radius, out, layerMask);
+  return out;
+}
+
+size_t PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& results, uint32_t layerMask) {
+  results.clear();
+  if (!(radius >= 0) || !std::isfinite(radius)) return 0;
+  OverlapQuery q;
+  q.circle.m_radius = radius;
+  q.at.Set(ToB2(center), 0);
+  q.mask = layerMask;
+  q.hitTriggers = impl_->settings.queriesHitTriggers;
+  q.out = &results;
+  b2AABB box;
+  box.lowerBound = ToB2(center) - b2Vec2(radius, radius);
+  box.upperBound = ToB2(center) + b2Vec2(radius, radius);
+  impl_->b2.QueryAABB(&q, box);
+  return results.size();
+}
+
+std::optional<RaycastHit2D> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+  const Vec2 dir = direction.Normalized();
+  distance = std::min(distance, kMaxRayDistance);
+  if (dir == Vec2{} || !(distance > 0)) return std::nullopt;
+  RayQuery q;
+  q.mask = layerMask;
+  q.hitTriggers = impl_->settings.queriesHitTriggers;
+  q.length = distance;
+  impl_->b2.RayCast(&q, ToB2(origin), ToB2(origin + dir * distance));
+  if (q.hits.empty()) return std::nullopt;
+  return q.hits[0];
+}
+
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+  const Vec2 dir = direction.Normalized();
+  distance = std::min(distance, kMaxRayDistance);
+  if (dir == Vec2{} || !(distance > 0)) return {};
+  RayQuery q;
+  q.mask = layerMask;
+  q.hitTriggers = impl_->settings.queriesHitTriggers;
+  q.all = true;
+  q.length = distance;
+  impl_->b2.RayCast(&q, ToB2(origin), ToB2(origin + dir * distance));
+  std::stable_sort(q.hits.begin(), q.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+  return std::move(q.hits);
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncTransforms(); }
+
+bool PhysicsWorld::stepping() const { return impl_->stepping; }
+
+size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+
+size_t PhysicsWorld::touchingTriggerPairs() const { return impl_->touchingPairCount(); }
+
+void PhysicsWorld::FixedStep(float h) { impl_->Step(h); }
+
+void PhysicsWorld::OnObjectDestroyed(GameObject& object) { impl_->Forget(object); }
+
+}  // namespace zirh
