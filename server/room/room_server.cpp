@@ -6,6 +6,7 @@
 
 #include "platform/net/transport/enet_server_transport.h"
 #include "platform/net/transport/transport.h"
+#include "platform/net/wire/messages.h"
 #include "room/room_server_core.h"
 
 namespace zirh::server {
@@ -40,7 +41,9 @@ bool RoomServer::Start(std::string& error) {
     return false;
   }
   if (transport_ == nullptr) {
-    ownedTransport_ = std::make_unique<EnetServerTransport>(static_cast<std::size_t>(cfg_.maxPlayers) + kRefusalSlack);
+    // ENet drops what is far over the limit unbuffered; what is just over it reaches us and is counted.
+    ownedTransport_ = std::make_unique<EnetServerTransport>(static_cast<std::size_t>(cfg_.maxPlayers) + kRefusalSlack,
+                                                            2 * wire::kMaxClientMessageBytes);
     transport_ = ownedTransport_.get();
   }
   transport_->SetPeerTimeout(cfg_.peerTimeoutMs);

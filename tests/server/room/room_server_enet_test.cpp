@@ -127,6 +127,15 @@ TEST(RoomConnectionEnetTest, NoServerAtTheAddressEndsInConnectFailed) {
   std::string bad;
   EXPECT_FALSE(conn.Connect("127.0.0.1", 9, "1.0", std::string(wire::kMaxNickBytes + 1, 'n'), bad));
   EXPECT_NE(bad.find("nick name"), std::string::npos);
+
+  // Giving up while still connecting ends at once, as the application's own leave.
+  ASSERT_TRUE(conn.Connect("127.0.0.1", 9, "1.0", "A", error)) << error;
+  conn.Poll();
+  conn.Disconnect();
+  conn.Poll();
+  ASSERT_TRUE(conn.NextEvent(ev));
+  ASSERT_TRUE(std::holds_alternative<DisconnectedEvent>(ev));
+  EXPECT_EQ(std::get<DisconnectedEvent>(ev).cause, wire::DisconnectCause::ClientLeft);
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST_F(RoomSoakTest, CallsSpawnsAndRemovalsArriveExactlyOnceInOrder) {
     std::map<int32_t, double> lastStamp;
     for (const auto& e : c.Of<TransformEvent>()) {
       auto [it, fresh] = lastStamp.try_emplace(e.sync.viewId, e.sync.timestamp);
-      if (!fresh) EXPECT_GT(e.sync.timestamp, it->second);
+      if (!fresh) {
+        EXPECT_GT(e.sync.timestamp, it->second);
+      }
       it->second = e.sync.timestamp;
     }
     EXPECT_EQ(lastStamp.size(), 3u);

@@ -11,6 +11,8 @@ struct EnetClientTransport::State {
   ENetPeer* peer = nullptr;
   bool connected = false;
   bool closingByUs = false;
+  bool pendingLocalClose = false;
+  uint32_t closeCode = 0;
 };
 
 EnetClientTransport::EnetClientTransport(int timeoutMs) : state_(std::make_unique<State>()) {
@@ -21,7 +23,7 @@ EnetClientTransport::~EnetClientTransport() {
   if (state_->host == nullptr) return;
   if (state_->peer != nullptr && state_->connected) {
     // Tell the server at once instead of leaving it to time out.
-    enet_peer_disconnect_now(state_->peer, 0);
+    enet_peer_disconnect_now(state_->peer, state_->closeCode);
   }
   enet_host_destroy(state_->host);
 }
@@ -63,7 +65,14 @@ void EnetClientTransport::Send(Channel channel, std::span<const uint8_t> data) {
 }
 
 bool EnetClientTransport::Poll(TransportEvent& out) {
-  if (state_->host == nullptr) return false;
+  if (state_->pendingLocalClose) {
+    state_->pendingLocalClose = false;
+    out.kind = TransportEvent::Kind::Disconnected;
+    out.closed = LinkClosed::ByLocal;
+    out.code = state_->closeCode;
+    return true;
+  }
+  if (state_->host == nullptr || state_->peer == nullptr) return false;
   ENetEvent ev;
   int got = enet_host_check_events(state_->host, &ev);
   if (got <= 0) got = enet_host_service(state_->host, &ev, 0);
@@ -89,6 +98,14 @@ bool EnetClientTransport::Poll(TransportEvent& out) {
 void EnetClientTransport::Disconnect(uint32_t code) {
   if (state_->peer == nullptr) return;
   state_->closingByUs = true;
+  state_->closeCode = code;
+  if (!state_->connected) {
+    // ENet drops a peer still shaking hands without an event; report the close ourselves.
+    enet_peer_reset(state_->peer);
+    state_->peer = nullptr;
+    state_->pendingLocalClose = true;
+    return;
+  }
   enet_peer_disconnect_later(state_->peer, code);
 }
 

@@ -9,6 +9,7 @@ namespace zirh {
 
 class EnetClientTransport final : public ClientTransport {
  public:
+  // The server counts as gone after timeoutMs of silence.
   explicit EnetClientTransport(int timeoutMs = 10000);
   ~EnetClientTransport() override;
 

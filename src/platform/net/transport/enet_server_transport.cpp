@@ -9,6 +9,7 @@ namespace zirh {
 
 struct EnetServerTransport::State {
   std::size_t maxPeers;
+  std::size_t maxPacketBytes;
   int timeoutMs = 10000;
   ENetHost* host = nullptr;
   std::vector<bool> closingByUs;
@@ -21,8 +22,10 @@ struct EnetServerTransport::State {
   PeerId Id(const ENetPeer* p) const { return static_cast<PeerId>(p - host->peers) + 1; }
 };
 
-EnetServerTransport::EnetServerTransport(std::size_t maxPeers) : state_(std::make_unique<State>()) {
+EnetServerTransport::EnetServerTransport(std::size_t maxPeers, std::size_t maxPacketBytes)
+    : state_(std::make_unique<State>()) {
   state_->maxPeers = maxPeers;
+  state_->maxPacketBytes = maxPacketBytes;
 }
 
 EnetServerTransport::~EnetServerTransport() {
@@ -47,6 +50,8 @@ bool EnetServerTransport::Listen(const std::string& host, uint16_t port, std::st
             " (in use, or not an address of this machine); choose another --room-port";
     return false;
   }
+  state_->host->maximumPacketSize = state_->maxPacketBytes;
+  state_->host->maximumWaitingData = 4 * state_->maxPacketBytes;
   state_->closingByUs.assign(state_->host->peerCount + 1, false);
   return true;
 }

@@ -10,8 +10,9 @@ namespace zirh {
 class EnetServerTransport final : public ServerTransport {
  public:
   // ENet's own peer table holds maxPeers; keep it above the player limit so that the room
-  // server, not ENet, answers one player too many (with its "server full" cause).
-  explicit EnetServerTransport(std::size_t maxPeers);
+  // server, not ENet, answers one player too many (with its "server full" cause). ENet drops
+  // packets over maxPacketBytes before buffering them, and bounds what a peer may keep waiting.
+  EnetServerTransport(std::size_t maxPeers, std::size_t maxPacketBytes);
   ~EnetServerTransport() override;
 
   bool Listen(const std::string& host, uint16_t port, std::string& error) override;

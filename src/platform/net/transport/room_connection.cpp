@@ -13,7 +13,10 @@ using wire::ErrorCode;
 
 RoomConnection::RoomConnection() : RoomConnection([] { return std::make_unique<EnetClientTransport>(); }) {}
 RoomConnection::RoomConnection(TransportFactory factory) : factory_(std::move(factory)) {}
-RoomConnection::~RoomConnection() = default;
+RoomConnection::~RoomConnection() {
+  // Say goodbye rather than leave the server to time us out.
+  if (transport_ && phase_ != Phase::Closing) transport_->Disconnect(static_cast<uint32_t>(DisconnectCause::ClientLeft));
+}
 
 bool RoomConnection::Connect(const std::string& address, uint16_t port, const std::string& gameVersion,
                              const std::string& nick, std::string& error) {

@@ -31,9 +31,6 @@ struct TransportEvent {
   std::vector<uint8_t> data;       // Received only; reused between polls so polling does not allocate
 };
 
-// The largest message either side sends or accepts; larger input is dropped as malformed.
-inline constexpr std::size_t kMaxPacketSize = 64 * 1024;
-
 // One client's link to a server. Not thread safe: one thread connects, sends and polls.
 class ClientTransport {
  public:
