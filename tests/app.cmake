@@ -1,10 +1,10 @@
 # The zirh program run as a player or a test harness would: headless runs and their traces.
 file(GLOB app_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*_test.cpp)
-if(app_test_sources AND TARGET zirh)
+if(app_test_sources AND TARGET zirh AND TARGET zirh-server)
   add_executable(app_tests ${app_test_sources})
   target_include_directories(app_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(app_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
-  target_compile_definitions(app_tests PRIVATE ZIRH_EXE="$<TARGET_FILE:zirh>" ZIRH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_dependencies(app_tests zirh)
+  target_compile_definitions(app_tests PRIVATE ZIRH_EXE="$<TARGET_FILE:zirh>" ZIRH_SERVER_EXE="$<TARGET_FILE:zirh-server>" ZIRH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(app_tests zirh zirh-server)
   gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS app)
 endif()
