@@ -2,6 +2,7 @@
 // hand-over, leaving players, refusals.
 #include "multi/multi_fixture.h"
 
+#include "platform/physics/rigidbody_2d.h"
 #include "platform/widgets/text.h"
 #include "player/player_controller.h"
 #include "player/player_manager.h"
@@ -71,6 +72,22 @@ TEST_F(RoomsTest, OnlyTheOwnerDecidesDeathOnce) {
   EXPECT_EQ(a.Find<PlayerController>(actorB), nullptr);  // removed on every machine
   RunFor(10.2);
   EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later
+}
+
+TEST_F(RoomsTest, CopiesFollowTheOwnersMovesWithoutPhysicsOfTheirOwn) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  int actorA = a.room().localActor();
+  auto* own = a.Find<PlayerController>(actorA);
+  auto* copy = b.Find<PlayerController>(actorA);
+  ASSERT_TRUE(own && copy);
+  EXPECT_EQ(copy->GetComponent<Rigidbody2D>()->bodyType, RigidbodyType2D::Kinematic);
+  EXPECT_EQ(own->GetComponent<Rigidbody2D>()->bodyType, RigidbodyType2D::Dynamic);
+  own->transform().SetPositionAndRotation({-10, -5, 0}, 45);
+  RunFor(1);
+  EXPECT_LT(Distance(copy->transform().position(), own->transform().position()), 0.05f);
+  EXPECT_NEAR(copy->transform().rotation(), 45, 0.5);
 }
 
 TEST_F(RoomsTest, LaterJoinerLoadsTheRoomsSceneAndSeesExistingSpawns) {

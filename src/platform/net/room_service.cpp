@@ -8,6 +8,7 @@
 
 #include "platform/net/transport/room_connection.h"
 #include "platform/net/wire/messages.h"
+#include "platform/physics/rigidbody_2d.h"
 
 namespace zirh {
 
@@ -342,6 +343,9 @@ void RoomService::SpawnRemote(const std::string& templateName, int viewId, int o
       view->ownerActor = owner;
       view->instantiationData = data;
       view->templateName = templateName;
+      // A copy moved by its owner's updates follows them; its own physics must not fight them.
+      if (view->synchronizeTransform)
+        for (Rigidbody2D* body : root.GetComponentsInChildren<Rigidbody2D>(true)) body->bodyType = RigidbodyType2D::Kinematic;
     }
   };
   GameObject* object = world_.Instantiate(templateName, params);
