@@ -12,6 +12,11 @@
 
 #include "app/online_flow.h"
 #include "match/launch_choice.h"
+#include "platform/audio/audio.h"
+#include "platform/input/event_pump.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/net/room_service.h"
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
@@ -41,11 +46,6 @@ int RunGame(const AppOptions& o) {
     std::cerr << "zirh: " << e.what() << "\n";
     return 3;
   }
-  if (!o.headless) {
-    std::cerr << "zirh: the window is not available in this build; run with --headless\n";
-    return 2;
-  }
-
   World world(content, o.seed, "zirh");
   std::ofstream traceFile;
   std::ostream* trace = nullptr;
@@ -82,19 +82,63 @@ int RunGame(const AppOptions& o) {
     return 3;
   }
 
-  const float dt = o.frameTime > 0 ? o.frameTime : 1.0f / 60.0f;
-  const bool realTime = o.online && o.frameTime <= 0;
-  auto next = std::chrono::steady_clock::now();
-  while (world.clock().time() < o.seconds - 1e-6) {
+  // A window to play in, or an offscreen surface for screenshots; plain headless runs draw nothing.
+  Window window;
+  const bool draws = !o.headless || !o.screenshot.empty();
+  if (draws) {
+    WindowOptions wo;
+    wo.headless = o.headless;
+    std::string error;
+    if (!window.Open(wo, error)) {
+      std::cerr << "zirh: cannot open the window: " << error << " (run with --headless to play without one)\n";
+      return 2;
+    }
+    Renderer::Of(world).SetTarget(&window);
+  }
+  if (!o.headless) {
+    StartInputDevices();
+    std::string error;
+    if (!Audio::Of(world).OpenDevice(error)) world.log().Warning("no sound: {}", error);
+  }
+
+  const float fixedDt = o.frameTime > 0 ? o.frameTime : 1.0f / 60.0f;
+  const bool realTime = (!o.headless || o.online) && o.frameTime <= 0;
+  auto last = std::chrono::steady_clock::now();
+  auto next = last;
+  int frame = 0;
+  for (;;) {
+    if (!o.screenshot.empty()) {
+      if (frame == o.frames) break;
+      if (frame + 1 == o.frames) Renderer::Of(world).CaptureNextFrame(o.screenshot);
+    } else if (o.seconds > 0 && world.clock().time() >= o.seconds - 1e-6) {
+      break;
+    }
+    if (!o.headless && !PumpEvents(world.Service<Input>())) break;
+    float dt = fixedDt;
+    if (realTime && !o.headless) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
     world.Frame(dt);
+    ++frame;
     if (online) {
       online->Step();
       if (online->failed()) return 4;
     }
-    if (realTime) {
+    if (!o.headless) {
+      window.PaceFrame(world.clock().targetFrameRate);
+    } else if (realTime) {
       // Online peers run on the wall clock so their messages meet in time.
-      next += std::chrono::microseconds(static_cast<int64_t>(dt * 1e6));
+      next += std::chrono::microseconds(static_cast<int64_t>(fixedDt * 1e6));
       std::this_thread::sleep_until(next);
+    }
+  }
+  if (!o.screenshot.empty()) {
+    auto& renderer = Renderer::Of(world);
+    if (!renderer.captured() || !renderer.captureError().empty()) {
+      std::cerr << "zirh: no screenshot written to '" << o.screenshot << "': " << renderer.captureError() << "\n";
+      return 1;
     }
   }
   size_t errors = world.log().Count(LogLevel::Error);
