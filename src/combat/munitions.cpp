@@ -2,6 +2,7 @@
 #include "combat/homing_missile.h"
 #include "combat/penetrator.h"
 #include "combat/rocket.h"
+#include "combat/munition_lifetime.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/rigidbody_2d.h"
 
@@ -19,10 +20,7 @@ void Rocket::OnCreate() {
 
 void Rocket::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
 
-Sequence Rocket::LateDestroy(float time) {
-  co_await Wait(time);
-  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
-}
+Sequence Rocket::LateDestroy(float time) { return RemoveOwnedAfter(this, time); }
 
 void Missile::Describe(TypeBuilder<Missile>& t) {
   t.Field("targetTags", &Missile::targetTags).Field("moveSpeed", &Missile::moveSpeed).Field("rotateSpeed", &Missile::rotateSpeed);
@@ -49,9 +47,6 @@ void Penetrator::OnCreate() {
 
 void Penetrator::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
 
-Sequence Penetrator::LateDestroy(float time) {
-  co_await Wait(time);
-  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
-}
+Sequence Penetrator::LateDestroy(float time) { return RemoveOwnedAfter(this, time); }
 
 }  // namespace zirh

@@ -1,6 +1,7 @@
 // The shell's data, lifetime and killfeed calls.
 #include "combat/projectile.h"
 
+#include "combat/munition_lifetime.h"
 #include "platform/net/room_service.h"
 
 namespace zirh {
@@ -21,10 +22,7 @@ void Projectile::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>())
 
 void Projectile::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
 
-Sequence Projectile::LateDestroy(float time) {
-  co_await Wait(time);
-  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
-}
+Sequence Projectile::LateDestroy(float time) { return RemoveOwnedAfter(this, time); }
 
 void Projectile::CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2) {
   if (PV) PV->RPC("RPC_CreateKillfeed", RpcTarget::All, name1, icon, name2);

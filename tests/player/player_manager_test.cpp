@@ -34,10 +34,14 @@ TEST(PlayerManagerSpawnTest, PositionsFollowEachMapsRow) {
       ASSERT_GE(p.y, c.yMin) << c.scene;
       ASSERT_LE(p.y, c.yMax) << c.scene;
       ASSERT_EQ(p.z, 0);
-      if (c.whole) ASSERT_FLOAT_EQ(p.x - c.xMin, std::round(p.x - c.xMin)) << c.scene;
+      if (c.whole) {
+        ASSERT_FLOAT_EQ(p.x - c.xMin, std::round(p.x - c.xMin)) << c.scene;
+      }
       xs.insert(p.x);
     }
-    if (c.scene == "War" && !c.enemy) EXPECT_EQ(xs.size(), 10u);  // -27.5 to -18.5
+    if (c.scene == "War" && !c.enemy) {
+      EXPECT_EQ(xs.size(), 10u);  // -27.5 to -18.5
+    }
   }
   EXPECT_EQ(PlayerManager::SpawnPosition("Demo", false, random, {4, 5, 0}), Vec3(4, 5, 0));
 }
@@ -98,7 +102,9 @@ TEST_F(PlayerSpawnTest, RespawnCountsDownFromTenAndRespawnsOnTheLastNumber) {
   for (int second = 0; second < 10; ++second) {
     shown.push_back(gm()->dieTextView->text);
     world->RunFor(1.0);
-    if (second == 0) EXPECT_FALSE(first);  // removed at the moment of death
+    if (second == 0) {
+      EXPECT_FALSE(first);  // removed at the moment of death
+    }
   }
   std::vector<std::string> expected;
   for (int n = 10; n >= 1; --n) expected.push_back("YOK EDİLDİN! (" + std::to_string(n) + ")");

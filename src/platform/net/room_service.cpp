@@ -298,6 +298,26 @@ int RoomService::AllocateViewId() {
   return 0;
 }
 
+GameObject* RoomService::Build(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
+                               const Values& data) {
+  const bool remote = owner != localActor();
+  SpawnParams params;
+  params.position = position;
+  params.rotation = rotation;
+  params.beforeCreate = [&](GameObject& root) {
+    auto* view = root.GetComponent<NetworkView>();
+    if (!view) return;
+    view->viewId = viewId;
+    view->ownerActor = owner;
+    view->instantiationData = data;
+    view->templateName = templateName;
+    // A copy moved by its owner's updates follows them; its own physics must not fight them.
+    if (remote && view->synchronizeTransform)
+      for (Rigidbody2D* body : root.GetComponentsInChildren<Rigidbody2D>(true)) body->bodyType = RigidbodyType2D::Kinematic;
+  };
+  return world_.Instantiate(templateName, params);
+}
+
 GameObject* RoomService::Instantiate(const std::string& templateName, Vec3 position, float rotation, Values data) {
   int viewId = 0;
   if (!offline_ && connection_ && connection_->InRoom()) {
@@ -309,19 +329,7 @@ GameObject* RoomService::Instantiate(const std::string& templateName, Vec3 posit
   } else {
     viewId = AllocateViewId();
   }
-  const int owner = localActor();
-  SpawnParams params;
-  params.position = position;
-  params.rotation = rotation;
-  params.beforeCreate = [&](GameObject& root) {
-    if (auto* view = root.GetComponent<NetworkView>()) {
-      view->viewId = viewId;
-      view->ownerActor = owner;
-      view->instantiationData = data;
-      view->templateName = templateName;
-    }
-  };
-  GameObject* object = world_.Instantiate(templateName, params);
+  GameObject* object = Build(templateName, viewId, localActor(), position, rotation, data);
   if (!object) {
     if (!offline_ && connection_ && connection_->InRoom()) connection_->Remove(viewId);
     return nullptr;
@@ -334,21 +342,7 @@ GameObject* RoomService::Instantiate(const std::string& templateName, Vec3 posit
 void RoomService::SpawnRemote(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
                               Values data) {
   if (views_.count(viewId)) return;  // already here (a spawn replayed after a scene load)
-  SpawnParams params;
-  params.position = position;
-  params.rotation = rotation;
-  params.beforeCreate = [&](GameObject& root) {
-    if (auto* view = root.GetComponent<NetworkView>()) {
-      view->viewId = viewId;
-      view->ownerActor = owner;
-      view->instantiationData = data;
-      view->templateName = templateName;
-      // A copy moved by its owner's updates follows them; its own physics must not fight them.
-      if (view->synchronizeTransform)
-        for (Rigidbody2D* body : root.GetComponentsInChildren<Rigidbody2D>(true)) body->bodyType = RigidbodyType2D::Kinematic;
-    }
-  };
-  GameObject* object = world_.Instantiate(templateName, params);
+  GameObject* object = Build(templateName, viewId, owner, position, rotation, data);
   if (!object) return;
   if (auto* view = object->GetComponent<NetworkView>()) TraceSpawn(*view, *object);
 }

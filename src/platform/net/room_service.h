@@ -100,6 +100,8 @@ class RoomService : public WorldSystem {
   void Register(NetworkView& view);
   int AllocateViewId();
   void TraceSpawn(const NetworkView& view, const GameObject& object);
+  GameObject* Build(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
+                    const Values& data);
   void SpawnRemote(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
                    Values data);
   void RemoveLocal(int viewId);

@@ -307,7 +307,7 @@ bool ValuesFit(const std::vector<wire::WireValue>& values) {
 
 int32_t RoomConnection::Spawn(const std::string& templateName, wire::WireVec3 position, float rotation,
                               std::vector<wire::WireValue> data) {
-  if (!IsConnected() || !InRoom() || nextViewN_ >= wire::kActorViewRange) return 0;
+  if (!transport_ || !IsConnected() || !InRoom() || nextViewN_ >= wire::kActorViewRange) return 0;
   if (templateName.empty() || templateName.size() > wire::kMaxNameBytes || !ValuesFit(data)) return 0;
   const int32_t viewId = actor_ * wire::kActorViewRange + nextViewN_;
   wire::Spawn spawn{templateName, viewId, actor_, position, rotation, std::move(data)};
@@ -324,7 +324,8 @@ void RoomConnection::Remove(int32_t viewId) {
 
 bool RoomConnection::Rpc(int32_t viewId, const std::string& name, wire::RpcTarget target,
                          std::vector<wire::WireValue> args) {
-  if (!IsConnected() || !InRoom() || name.empty() || name.size() > wire::kMaxNameBytes || !ValuesFit(args))
+  if (!transport_ || !IsConnected() || !InRoom() || name.empty() || name.size() > wire::kMaxNameBytes ||
+      !ValuesFit(args))
     return false;
   wire::Rpc rpc{viewId, name, target, actor_, std::move(args)};
   wire::Encode(rpc, out_);
@@ -334,7 +335,7 @@ bool RoomConnection::Rpc(int32_t viewId, const std::string& name, wire::RpcTarge
 }
 
 void RoomConnection::SendTransform(const wire::TransformSync& sync) {
-  if (!IsConnected() || !InRoom()) return;
+  if (!transport_ || !IsConnected() || !InRoom()) return;
   wire::Encode(sync, out_);
   transport_->Send(Channel::Unreliable, out_);
 }

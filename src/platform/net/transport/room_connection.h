@@ -140,6 +140,7 @@ class RoomConnection {
   bool NextEvent(RoomEvent& out);
 
   // Requests. Each is dropped unless IsConnected(); the room ones also unless InRoom().
+  // The lobby sends room list updates until we join a room; after leaving it, join the lobby again.
   void JoinLobby();
   // maxPlayers 0 takes the server's limit. Bad names fail at once with a *FailedEvent.
   void CreateRoom(const std::string& name, uint16_t maxPlayers = 0, bool open = true);
