@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "backend/store_error.h"
-#include "backend/tree_json.h"
+#include "backend/tree_json_writer.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zirh::server {
 
@@ -70,6 +72,10 @@ TreeValue ValueOf(const json& value, const std::string& where) {
   if (value.is_boolean()) return value.get<bool>();
   if (auto integer = Int32Of(value)) return *integer;
   Fail(400, "bad-value", where + " must be a string, a 32-bit signed integer or a boolean");
+}
+
+json ToJson(const TreeValue& value) {
+  return std::visit([](const auto& v) { return json(v); }, value);
 }
 
 TreePath ParsePath(const std::string& text) {
@@ -208,12 +214,14 @@ void HttpApi::ReadTree(const httplib::Request& req, httplib::Response& res) {
   if (!Authenticate(req, res, uid)) return;
   TreePath path = ParsePath(req.matches.size() > 1 ? req.matches[1].str() : std::string());
   RequireReadable(path);
+  std::optional<TreePath> orderBy;
+  if (req.has_param("orderBy")) {
+    orderBy = ParsePath(req.get_param_value("orderBy"));
+    if (orderBy->IsRoot()) Fail(400, "bad-path", "orderBy needs the name of a child");
+  }
   std::vector<TreeLeaf> leaves = Timed("read", [&] { return store_.ReadLeaves(path); });
-  json subtree = SubtreeJson(path, leaves);
-  if (!req.has_param("orderBy")) return SendJson(res, 200, subtree);
-  TreePath child = ParsePath(req.get_param_value("orderBy"));
-  if (child.IsRoot()) Fail(400, "bad-path", "orderBy needs the name of a child");
-  SendJson(res, 200, OrderedChildren(subtree, child));
+  res.status = 200;
+  res.set_content(orderBy ? OrderedChildrenText(path, leaves, *orderBy) : SubtreeText(path, leaves), "application/json");
 }
 
 void HttpApi::WriteValue(const httplib::Request& req, httplib::Response& res) {

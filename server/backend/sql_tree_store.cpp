@@ -2,6 +2,7 @@
 #include "backend/sql_tree_store.h"
 
 #include <limits>
+#include <unordered_set>
 
 #include "backend/store_error.h"
 
@@ -54,15 +55,22 @@ std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
 
 void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& writes) {
   std::vector<const TreePath*> paths;
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    RequireNotRoot(writes[i].first);
-    for (std::size_t j = 0; j < i; ++j) {
-      if (writes[i].first.Contains(writes[j].first) || writes[j].first.Contains(writes[i].first)) {
-        throw StoreError(StoreError::Kind::Invalid, "paths " + writes[j].first.Text() + " and " + writes[i].first.Text() +
+  std::unordered_set<std::string> texts;
+  for (const auto& [path, value] : writes) {
+    RequireNotRoot(path);
+    if (!texts.insert(path.Text()).second) {
+      throw StoreError(StoreError::Kind::Invalid, "the update writes " + path.Text() + " twice");
+    }
+    paths.push_back(&path);
+  }
+  // A path and one under it would leave the result to the order of the writes.
+  for (const TreePath* path : paths) {
+    for (const std::string& ancestor : path->AncestorTexts()) {
+      if (texts.count(ancestor)) {
+        throw StoreError(StoreError::Kind::Invalid, "paths " + ancestor + " and " + path->Text() +
                                                          " overlap; an update may not write a path and one under it");
       }
     }
-    paths.push_back(&writes[i].first);
   }
   if (writes.empty()) return;
   RunWrite(paths, [&](TreeTransaction& txn) {

@@ -34,6 +34,7 @@ void CloudClient::Post(std::function<void()> job) {
 void CloudClient::Work() {
   httplib::Client http(settings_.backendUrl);
   http.set_keep_alive(true);
+  http.set_tcp_nodelay(true);  // a request goes out in two writes; Nagle would hold the second
   http.set_connection_timeout(settings_.connectTimeoutSeconds);
   http.set_read_timeout(settings_.readTimeoutSeconds);
   http.set_write_timeout(settings_.readTimeoutSeconds);

@@ -193,6 +193,7 @@ class ApiClient {
  public:
   explicit ApiClient(int port) : client_("127.0.0.1", port) {
     client_.set_connection_timeout(5);
+    client_.set_tcp_nodelay(true);
     client_.set_read_timeout(30);
   }
   void SetToken(std::string token) { token_ = std::move(token); }

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "backend/store_error.h"
-#include "backend/tree_json.h"
+#include "backend/tree_json_writer.h"
 #include "server/backend/test_backend.h"
 
 namespace zirh::server {
@@ -28,7 +28,7 @@ class TreeStoreTest : public testing::TestWithParam<Engine> {
   TreeStoreTest() : storage_(GetParam()), store_(test::OpenStore(storage_)) {}
   void SetUp() override { ASSERT_TRUE(store_); }
 
-  json Read(const std::string& path) { return SubtreeJson(P(path), store_->ReadLeaves(P(path))); }
+  json Read(const std::string& path) { return json::parse(SubtreeText(P(path), store_->ReadLeaves(P(path)))); }
   StoreError::Kind AddFails(const std::string& path, std::int32_t amount) {
     try {
       store_->Add(P(path), amount);

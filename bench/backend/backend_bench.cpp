@@ -1,0 +1,241 @@
+// Backend benchmark. Adds per second over HTTP from 32 clients to one value, beside the same
+// number of UPDATEs straight into SQLite in one process; and the ordered query over 100 000
+// users, beside the same query in the sqlite3 shell. Prints ratios and the server's peak memory.
+#include <CLI/CLI.hpp>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/store.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct Server {
+  pid_t pid = 0;
+  int port = 0;
+
+  bool Start(const std::string& binary, const std::string& dataDir, int httpPort, int roomPort) {
+    port = httpPort;
+    std::vector<std::string> args{binary, "--data-dir", dataDir, "--http-port", std::to_string(httpPort), "--room-host", "127.0.0.1",
+                                  "--room-port", std::to_string(roomPort)};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    for (int i = 0; i < 400; ++i) {
+      httplib::Client client("127.0.0.1", port);
+      if (auto res = client.Get("/healthz"); res && res->status == 200) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  // Peak resident memory of the server so far, in MiB.
+  double PeakMiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+  }
+  void Stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+  ~Server() { Stop(); }
+};
+
+std::pair<std::string, std::string> SignUp(int port) {
+  httplib::Client client("127.0.0.1", port);
+  auto res = client.Post("/v1/accounts", json{{"email", "bench@example.com"}, {"password", "bench-password"}}.dump(), "application/json");
+  if (!res || res->status != 201) return {};
+  json body = json::parse(res->body);
+  return {body["uid"], body["token"]};
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    std::exit(1);
+  }
+}
+
+// The same number of single-row UPDATE transactions, in WAL with synchronous FULL like the server.
+double BareUpdatesPerSecond(const std::filesystem::path& file, int total) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  Exec(db, "PRAGMA journal_mode = WAL");
+  Exec(db, "PRAGMA synchronous = FULL");
+  Exec(db, "CREATE TABLE node (path TEXT PRIMARY KEY, kind INTEGER NOT NULL, num INTEGER, txt TEXT) WITHOUT ROWID");
+  Exec(db, "INSERT INTO node VALUES ('users/u/kills', 1, 0, NULL)");
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE node SET num = num + 1 WHERE path = 'users/u/kills'", -1, &update, nullptr);
+  auto start = Clock::now();
+  for (int i = 0; i < total; ++i) {
+    sqlite3_step(update);
+    sqlite3_reset(update);
+  }
+  double seconds = Seconds(start);
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+  return total / seconds;
+}
+
+int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient) {
+  Server server;
+  if (!server.Start(binary, (dir / "adds").string(), 47900 + std::rand() % 500, 48500 + std::rand() % 500)) {
+    std::fprintf(stderr, "backend_bench: zirh-server did not start (%s)\n", binary.c_str());
+    return 1;
+  }
+  auto [uid, token] = SignUp(server.port);
+  std::string path = "/v1/db/users/" + uid + "/kills";
+  std::atomic<int> failed{0};
+  auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&] {
+      httplib::Client client("127.0.0.1", server.port);
+      client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
+      httplib::Headers headers{{"Authorization", "Bearer " + token}};
+      for (int i = 0; i < addsPerClient; ++i) {
+        auto res = client.Post((path + ":add").c_str(), headers, "{\"amount\":1}", "application/json");
+        if (!res || res->status != 200) failed += 1;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  double seconds = Seconds(start);
+  int total = clients * addsPerClient;
+  httplib::Client reader("127.0.0.1", server.port);
+  auto value = reader.Get(path.c_str(), httplib::Headers{{"Authorization", "Bearer " + token}});
+  int stored = value ? std::atoi(value->body.c_str()) : -1;
+  double peak = server.PeakMiB();
+  server.Stop();
+
+  double http = total / seconds;
+  double bare = BareUpdatesPerSecond(dir / "bare.sqlite3", total);
+  std::printf("adds: %d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 0.3)\n", clients,
+              addsPerClient, http, bare, http / bare);
+  std::printf("adds: stored %d of %d acknowledged (%d failed requests)%s; server peak memory %.1f MiB\n", stored, total - failed.load(),
+              failed.load(), stored == total - failed ? ", nothing lost" : ", LOST UPDATES", peak);
+  return stored == total - failed ? 0 : 1;
+}
+
+// 100 000 player records as the game writes them: 16 leaves each.
+void Populate(const std::filesystem::path& dataDir, int users) {
+  std::filesystem::create_directories(dataDir);
+  zirh::server::StoreConfig config;
+  config.sqlitePath = (dataDir / "zirh.sqlite3").string();
+  config.sqliteSynchronous = "normal";
+  std::string error;
+  auto store = zirh::server::Store::Open(config, error);
+  std::mt19937 rng(7);
+  auto P = [&](const std::string& text) { return *zirh::server::TreePath::Parse(text, error); };
+  std::vector<std::pair<zirh::server::TreePath, zirh::server::TreeValue>> batch;
+  for (int u = 0; u < users; ++u) {
+    std::string record = "users/u" + std::to_string(u) + "/";
+    batch.emplace_back(P(record + "username"), "Oyuncu" + std::to_string(u));
+    for (const char* key : {"kills", "deaths", "score", "xp"}) batch.emplace_back(P(record + key), static_cast<std::int32_t>(rng() % 5000));
+    batch.emplace_back(P(record + "money"), 500);
+    for (const char* tank : {"blue", "green", "red", "white", "op", "dshooter", "ally"}) batch.emplace_back(P(record + "tanks/" + tank), rng() % 2 == 0);
+    for (const char* bullet : {"ally", "missile", "penetrator"}) batch.emplace_back(P(record + "bullets/" + bullet), false);
+    if (batch.size() >= 16000 || u == users - 1) {
+      store->Update(batch);
+      batch.clear();
+    }
+  }
+}
+
+double BestOf(int runs, const std::function<double()>& once) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) best = std::min(best, once());
+  return best;
+}
+
+int OrderedBench(const std::string& binary, const std::string& shell, const std::filesystem::path& dir, int users) {
+  std::filesystem::path dataDir = dir / "ordered";
+  auto populateStart = Clock::now();
+  Populate(dataDir, users);
+  std::printf("ordered: %d records written in %.1f s\n", users, Seconds(populateStart));
+
+  Server server;
+  if (!server.Start(binary, dataDir.string(), 47900 + std::rand() % 500, 48500 + std::rand() % 500)) return 1;
+  auto [uid, token] = SignUp(server.port);
+  std::size_t rows = 0;
+  double viaServer = BestOf(3, [&, token = token] {
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(300);
+    auto start = Clock::now();
+    auto res = client.Get("/v1/db/users?orderBy=kills", httplib::Headers{{"Authorization", "Bearer " + token}});
+    double seconds = Seconds(start);
+    rows = res ? json::parse(res->body).size() : 0;
+    return seconds;
+  });
+  double peak = server.PeakMiB();
+  server.Stop();
+
+  // The same answer from the shell: each record's leaves, records ascending by kills, ties by key.
+  std::string sql =
+      "SELECT n.path, n.kind, n.num, n.txt FROM node k JOIN node n ON n.path >= substr(k.path, 1, length(k.path) - 5) "
+      "AND n.path < substr(k.path, 1, length(k.path) - 6) || '0' WHERE k.path GLOB 'users/*/kills' "
+      "ORDER BY k.num, k.path, n.path;";
+  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' \"" + sql + "\" > /dev/null";
+  double viaShell = BestOf(3, [&] {
+    auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "backend_bench: %s failed\n", shell.c_str());
+    return Seconds(start);
+  });
+  std::printf("ordered: GET /v1/db/users?orderBy=kills (%zu records) %.3f s; sqlite3 shell %.3f s; ratio %.2f (aim <= 2)\n", rows,
+              viaServer, viaShell, viaServer / viaShell);
+  std::printf("ordered: server peak memory %.1f MiB\n", peak);
+  return rows == static_cast<std::size_t>(users) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"backend_bench: zirh-server's adds and ordered query beside bare SQLite"};
+  std::string binary = ZIRH_SERVER_PATH, shell = "sqlite3";
+  int clients = 32, adds = 100, users = 100000;
+  std::string dir = (std::filesystem::temp_directory_path() / "zirh-backend-bench").string();
+  bool skipOrdered = false;
+  app.add_option("--server", binary, "zirh-server to run")->capture_default_str();
+  app.add_option("--sqlite3", shell, "sqlite3 shell for the baseline query")->capture_default_str();
+  app.add_option("--clients", clients, "concurrent HTTP clients")->capture_default_str();
+  app.add_option("--adds", adds, "adds per client")->capture_default_str();
+  app.add_option("--users", users, "records for the ordered query")->capture_default_str();
+  app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();
+  app.add_flag("--skip-ordered", skipOrdered, "run only the adds part (a quick smoke run)");
+  CLI11_PARSE(app, argc, argv);
+
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::srand(static_cast<unsigned>(std::random_device{}()));
+  int rc = AddsBench(binary, dir, clients, adds);
+  if (!skipOrdered) rc |= OrderedBench(binary, shell, dir, users);
+  std::filesystem::remove_all(dir);
+  return rc;
+}
