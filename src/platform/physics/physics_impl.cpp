@@ -17,6 +17,10 @@ namespace {
 constexpr int32 kVelocityIterations = 8;
 constexpr int32 kPositionIterations = 3;
 constexpr float kMinMass = 1e-4f;
+// Geometry recomputed from transforms differs by rounding only: not worth refitting a fixture for.
+constexpr float kGeometryTolerance = 1e-5f;
+
+bool Near(const b2Vec2& a, const b2Vec2& b) { return std::fabs(a.x - b.x) <= kGeometryTolerance && std::fabs(a.y - b.y) <= kGeometryTolerance; }
 
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
@@ -58,11 +62,8 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w), b2(b2Vec2(0, 0)) {
   }
 }
 
-PhysicsImpl::~PhysicsImpl() {
-  for (auto& s : colliders_) s->collider->slot_ = nullptr;
-  for (auto& s : bodies_)
-    if (s->rigidbody) s->rigidbody->slot_ = nullptr;
-}
+// The world's objects, and with them every body and collider, are gone before its services.
+PhysicsImpl::~PhysicsImpl() = default;
 
 // ---- bodies ----
 
@@ -157,7 +158,8 @@ void PhysicsImpl::ApplyMass(BodySlot& s) {
   s.body->ResetMassData();
   b2MassData md;
   s.body->GetMassData(&md);
-  // The colliders have density 1: scale so the total is the set mass, keeping their spread.
+  // The solid colliders have density 1: scale so the total is the set mass, keeping their spread.
+  // A body with none (triggers only) gets the mass at its origin and turns only when told to.
   const float mass = std::max(s.rigidbody->mass, kMinMass);
   const float scale = md.mass > 0 ? mass / md.mass : 0;
   md.I = md.mass > 0 ? md.I * scale : 0;
@@ -245,7 +247,8 @@ void PhysicsImpl::BuildFixture(ColliderSlot& s) {
   ComputeGeometry(s, circle.m_p, circle.m_radius);
   b2FixtureDef def;
   def.shape = &circle;
-  def.density = 1;
+  // Triggers weigh nothing: a wide sensing circle must not move the centre of mass or the inertia.
+  def.density = c.isTrigger ? 0.0f : 1.0f;
   def.friction = std::max(c.friction, 0.0f);
   def.restitution = std::max(c.bounciness, 0.0f);
   def.isSensor = c.isTrigger;
@@ -305,7 +308,7 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   b2Vec2 center;
   float radius;
   ComputeGeometry(s, center, radius);
-  if (center != circle->m_p || radius != circle->m_radius) {
+  if (!Near(center, circle->m_p) || std::fabs(radius - circle->m_radius) > kGeometryTolerance) {
     // Resized in place so the contacts it keeps do not end and begin again.
     circle->m_p = center;
     circle->m_radius = radius;

@@ -16,8 +16,10 @@ using detail::ToB2;
 
 namespace {
 
-// Rays longer than this are cut to it (an unbounded ray has no end point to give Box2D).
+// Rays longer than this are cut to it (an unbounded ray has no end point to give Box2D); shorter
+// than the minimum they meet nothing (Box2D needs two distinct points).
 constexpr float kMaxRayDistance = 1e6f;
+constexpr float kMinRayDistance = 1e-6f;
 
 bool Wanted(b2Fixture* f, uint32_t layerMask, bool hitTriggers) {
   if (!hitTriggers && f->IsSensor()) return false;
@@ -107,7 +109,7 @@ size_t PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collid
 std::optional<RaycastHit2D> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
   const Vec2 dir = direction.Normalized();
   distance = std::min(distance, kMaxRayDistance);
-  if (dir == Vec2{} || !(distance > 0)) return std::nullopt;
+  if (dir == Vec2{} || !(distance >= kMinRayDistance)) return std::nullopt;
   RayQuery q;
   q.mask = layerMask;
   q.hitTriggers = impl_->settings.queriesHitTriggers;
@@ -120,7 +122,7 @@ std::optional<RaycastHit2D> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, f
 std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
   const Vec2 dir = direction.Normalized();
   distance = std::min(distance, kMaxRayDistance);
-  if (dir == Vec2{} || !(distance > 0)) return {};
+  if (dir == Vec2{} || !(distance >= kMinRayDistance)) return {};
   RayQuery q;
   q.mask = layerMask;
   q.hitTriggers = impl_->settings.queriesHitTriggers;
