@@ -2,6 +2,7 @@
 // it plays silently, and isPlaying still follows the clip's length in game time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
@@ -35,6 +36,7 @@ class AudioSource : public Component {
   std::shared_ptr<const AudioClip> playing_;
   double startTime_ = 0;
   int channel_ = -1;
+  uint64_t owner_ = 0;  // which use of the mixer channel is ours
 };
 
 }  // namespace zirh

@@ -44,6 +44,8 @@ class Input : public WorldSystem {
   bool GetKey(std::string_view key) const;
   bool GetKeyDown(std::string_view key) const;
   bool GetKeyUp(std::string_view key) const;
+  // Pressed this frame, or repeated by the keyboard while held (for editing keys).
+  bool GetKeyRepeat(std::string_view key) const;
   bool anyKeyDown() const { return !keysDown_.empty(); }
   // Text typed this frame, UTF-8.
   const std::string& inputString() const { return typed_; }
@@ -75,6 +77,8 @@ class Input : public WorldSystem {
   // Injection: what the event pump calls, and what tests call.
   void PressKey(std::string_view key);
   void ReleaseKey(std::string_view key);
+  // The keyboard's own repeat of a held key.
+  void RepeatKey(std::string_view key);
   void TypeText(std::string_view utf8);
   void MoveMouse(Vec2 position);
   void PressMouse(int button, Vec2 position);
@@ -96,7 +100,7 @@ class Input : public WorldSystem {
   int order() const override { return 1000; }
 
  private:
-  std::unordered_set<std::string> held_, keysDown_, keysUp_;
+  std::unordered_set<std::string> held_, keysDown_, keysUp_, repeated_;
   std::unordered_set<std::string> padHeld_, padDown_;
   std::string typed_;
   Vec2 mouse_;

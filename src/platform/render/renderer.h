@@ -23,8 +23,10 @@ struct RenderStats {
 
 class Renderer : public WorldSystem {
  public:
-  Renderer(World& world);
+  explicit Renderer(World& world);
   ~Renderer() override;
+  // The world's renderer, made on first use.
+  static Renderer& Of(World& world);
 
   // Draw into that window from now on; null stops drawing.
   void SetTarget(Window* window);

@@ -53,7 +53,6 @@ class SpriteLibrary {
 
  private:
   struct Definition;
-  const Definition* Resolve(std::string_view name, std::map<std::string, std::string>& colors, int depth) const;
   std::map<std::string, std::shared_ptr<Definition>, std::less<>> definitions_;
   std::map<std::string, std::unique_ptr<SpritePicture>, std::less<>> pictures_;
 };

@@ -33,7 +33,7 @@ class Dropdown : public Selectable {
   // The option list.
   void Show();
   void Hide();
-  bool isExpanded() const { return static_cast<bool>(list_); }
+  bool isExpanded() const { return list_.get() != nullptr; }
   GameObject* list() const { return list_.get(); }
 
   void OnPointerClick(const PointerEventData& e) override;
@@ -45,7 +45,10 @@ class Dropdown : public Selectable {
   void LateUpdate() override;
 
  private:
+  void Choose(int index);
   Ref<GameObject> list_;
+  int shown_ = -1;
+  std::string shownText_;
 };
 
 }  // namespace zirh

@@ -12,7 +12,7 @@ class Image : public Graphic {
   ZIRH_COMPONENT(Image)
  public:
   SpriteRef sprite;  // none: a rectangle of color
-  ImageType type = ImageType::Simple;
+  ImageType imageType = ImageType::Simple;  // "type" in data names the component
   float fillAmount = 1;  // Filled: the part shown, from the left
   bool preserveAspect = false;
 

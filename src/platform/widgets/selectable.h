@@ -16,10 +16,18 @@ struct PointerEventData {
   Vec2 canvasPosition;  // in the canvas units of the widget's canvas
 };
 
+enum class Transition { None, ColorTint };
+template <> struct EnumNames<Transition> {
+  static constexpr bool defined = true;
+  static constexpr const char* names[] = {"None", "ColorTint"};
+};
+
 class Selectable : public Component {
   ZIRH_COMPONENT(Selectable)
  public:
   bool interactable = true;
+  // ColorTint multiplies the target graphic by the colour of the state; None leaves it.
+  Transition transition = Transition::ColorTint;
   // The graphic tinted by state; the own object's graphic when not set.
   Ref<Graphic> targetGraphic;
   Color normalColor{1, 1, 1, 1};
@@ -49,6 +57,7 @@ class Selectable : public Component {
   virtual void OnDeselect() {}
 
  protected:
+  void OnEnable() override;
   void LateUpdate() override;
   void OnDisable() override;
 

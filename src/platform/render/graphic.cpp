@@ -1,0 +1,11 @@
+// Graphic fields.
+#include "platform/render/graphic.h"
+
+namespace zirh {
+
+void Graphic::Describe(TypeBuilder<Graphic>& t) {
+  t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+}
+ZIRH_REGISTER_COMPONENT(Graphic, Component)
+
+}  // namespace zirh

@@ -1,0 +1,322 @@
+// Drawing sprites and text with SDL: sprite pictures become textures once; a text block is laid
+// out (rich-text runs, line breaks, wrapping at spaces) and rendered into one texture, kept while
+// it is drawn every frame.
+#include "platform/render/sdl_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/render/rich_text.h"
+#include "platform/render/utf8.h"
+#include "platform/scene/data_error.h"
+#include "platform/scene/log.h"
+
+namespace zirh {
+
+namespace {
+constexpr const char* kFontRegular = "DejaVuSans.ttf";
+constexpr const char* kFontBold = "DejaVuSans-Bold.ttf";
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr uint64_t kKeepBlockFrames = 120;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_FRect ToSdl(const ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+std::string FontPath(bool bold) {
+  const char* dir = std::getenv("ZIRH_FONT_DIR");
+  return std::string(dir && *dir ? dir : kFontDir) + (dir && *dir ? "/" : "") + (bold ? kFontBold : kFontRegular);
+}
+}  // namespace
+
+// One run of one style on one line.
+struct SdlPainter::Piece {
+  std::string text;
+  bool bold = false;
+  SDL_Color color{};
+  int x = 0, width = 0;
+};
+
+struct SdlPainter::Block {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  int lineHeight = 0;
+  std::vector<int> lineWidths;
+  float caretX = -1, caretY = 0;  // relative to the block's left, top
+  uint64_t lastUsed = 0;
+  ~Block() {
+    if (texture) SDL_DestroyTexture(texture);
+  }
+};
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, std::shared_ptr<SpriteLibrary> sprites, Log& log)
+    : renderer_(renderer), sprites_(std::move(sprites)), log_(log) {
+  ttfStarted_ = TTF_Init() == 0;
+  if (!ttfStarted_) log_.Error("cannot start the font library: {}; texts are not drawn", TTF_GetError());
+}
+
+SdlPainter::~SdlPainter() {
+  blocks_.clear();
+  for (auto& [name, t] : spriteTextures_)
+    if (t) SDL_DestroyTexture(t);
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttfStarted_) TTF_Quit();
+}
+
+void SdlPainter::FillRect(const ScreenRect& r, Color c) {
+  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  SDL_FRect fr = ToSdl(r);
+  SDL_RenderFillRectF(renderer_, &fr);
+}
+
+const SpritePicture* SdlPainter::Picture(const SpriteRef& sprite) {
+  if (sprite.empty()) return nullptr;
+  const SpritePicture* pic = nullptr;
+  try {
+    pic = sprites_ ? sprites_->Find(sprite.name) : nullptr;
+    if (!pic && reported_.insert(sprite.name).second)
+      log_.Error("no sprite named '{}' in content/sprites; it is not drawn", sprite.name);
+  } catch (const DataError& e) {
+    if (reported_.insert(sprite.name).second) log_.Error("{}", e.what());
+  }
+  return pic;
+}
+
+SDL_Texture* SdlPainter::SpriteTexture(const SpriteRef& sprite, const SpritePicture& pic) {
+  auto it = spriteTextures_.find(sprite.name);
+  if (it != spriteTextures_.end()) return it->second;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pic.pixels.data()), pic.width, pic.height, 32,
+                                                      pic.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  } else {
+    log_.Error("cannot make a texture for sprite '{}': {}", sprite.name, SDL_GetError());
+  }
+  spriteTextures_[sprite.name] = t;
+  return t;
+}
+
+void SdlPainter::DrawPicture(const SpriteRef& sprite, const SpritePicture& pic, Vec2 at, Vec2 sizePx, float angle,
+                             Color tint, bool flipX, bool flipY) {
+  SDL_Texture* t = SpriteTexture(sprite, pic);
+  if (!t) return;
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, Byte(tint.a));
+  SDL_FPoint center{pic.pivot.x * sizePx.x, (1 - pic.pivot.y) * sizePx.y};
+  SDL_FRect dst{at.x - center.x, at.y - center.y, sizePx.x, sizePx.y};
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlPainter::DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color tint, const SpriteDraw& how) {
+  const SpritePicture* pic = Picture(sprite);
+  if (!pic) {
+    FillRect(r, tint);
+    return;
+  }
+  SDL_Texture* t = SpriteTexture(sprite, *pic);
+  if (!t) return;
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, Byte(tint.a));
+  ScreenRect dst = r;
+  if (how.preserveAspect && pic->width > 0 && pic->height > 0) {
+    float s = std::min(r.w / pic->width, r.h / pic->height);
+    dst = {r.x + (r.w - pic->width * s) / 2, r.y + (r.h - pic->height * s) / 2, pic->width * s, pic->height * s};
+  }
+  if (how.type == ImageType::Sliced && (pic->border[0] + pic->border[2] > 0 || pic->border[1] + pic->border[3] > 0)) {
+    // Nine pieces: corners keep their size, edges stretch one way, the middle both.
+    float sl = pic->border[0], st = pic->border[1], sr = pic->border[2], sb = pic->border[3];
+    float k = std::min({1.0f, dst.w / std::max(sl + sr, 1.0f), dst.h / std::max(st + sb, 1.0f)});
+    float dl = sl * k, dt = st * k, dr = sr * k, db = sb * k;
+    float sx[4] = {0, sl, pic->width - sr, static_cast<float>(pic->width)};
+    float sy[4] = {0, st, pic->height - sb, static_cast<float>(pic->height)};
+    float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
+    float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]), static_cast<int>(sx[i + 1] - sx[i]),
+                     static_cast<int>(sy[j + 1] - sy[j])};
+        SDL_FRect d{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+        if (src.w > 0 && src.h > 0 && d.w > 0 && d.h > 0) SDL_RenderCopyF(renderer_, t, &src, &d);
+      }
+    return;
+  }
+  SDL_Rect src{0, 0, pic->width, pic->height};
+  if (how.type == ImageType::Filled) {
+    float f = std::clamp(how.fillAmount, 0.0f, 1.0f);
+    src.w = static_cast<int>(std::lround(pic->width * f));
+    dst.w *= f;
+    if (src.w <= 0) return;
+  }
+  SDL_FRect d = ToSdl(dst);
+  int flip = (how.flipX ? SDL_FLIP_HORIZONTAL : 0) | (how.flipY ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(renderer_, t, &src, &d, -how.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+TTF_Font* SdlPainter::Font(int px, bool bold) {
+  px = std::clamp(px, 4, 256);
+  auto key = std::make_pair(px, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* f = ttfStarted_ ? TTF_OpenFont(FontPath(bold).c_str(), px) : nullptr;
+  if (!f && ttfStarted_ && !fontMissingReported_) {
+    fontMissingReported_ = true;
+    log_.Error("cannot open the font {}: {} (install fonts-dejavu-core or set ZIRH_FONT_DIR)", FontPath(bold), TTF_GetError());
+  }
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  fonts_[key] = f;
+  return f;
+}
+
+std::shared_ptr<SdlPainter::Block> SdlPainter::Layout(const TextBlock& tb, int wrapWidth) {
+  int px = static_cast<int>(std::lround(tb.pixelSize));
+  TTF_Font* regular = Font(px, tb.bold);
+  TTF_Font* bold = Font(px, true);
+  if (!regular || !bold) return nullptr;
+  std::string text = utf8::Sanitise(tb.text);
+  std::vector<TextRun> runs = tb.richText ? ParseRichText(text) : std::vector<TextRun>{{text, std::nullopt, false}};
+  SDL_Color base{Byte(tb.color.r), Byte(tb.color.g), Byte(tb.color.b), Byte(tb.color.a)};
+
+  auto block = std::make_shared<Block>();
+  block->lineHeight = static_cast<int>(std::lround(TTF_FontLineSkip(regular) * tb.lineSpacing));
+  std::vector<std::vector<Piece>> lines(1);
+  int x = 0;
+  auto width = [&](const std::string& s, bool b) {
+    int w = 0, h = 0;
+    if (!s.empty()) TTF_SizeUTF8(b ? bold : regular, s.c_str(), &w, &h);
+    return w;
+  };
+  auto newLine = [&] {
+    lines.emplace_back();
+    x = 0;
+  };
+  auto place = [&](const std::string& s, bool b, SDL_Color c) {
+    if (s.empty()) return;
+    int w = width(s, b);
+    if (!lines.back().empty() && lines.back().back().bold == b && std::memcmp(&lines.back().back().color, &c, sizeof c) == 0) {
+      Piece& last = lines.back().back();
+      last.text += s;
+      last.width = width(last.text, b);
+      x = last.x + last.width;
+      return;
+    }
+    lines.back().push_back({s, b, c, x, w});
+    x += w;
+  };
+  for (auto& run : runs) {
+    bool b = tb.bold || run.bold;
+    SDL_Color c = run.color ? SDL_Color{Byte(run.color->r), Byte(run.color->g), Byte(run.color->b),
+                                        Byte(run.color->a * tb.color.a)}
+                            : base;
+    size_t pos = 0;
+    while (pos <= run.text.size()) {
+      size_t nl = run.text.find('\n', pos);
+      std::string segment = run.text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+      // Words keep their trailing space; a word that does not fit starts a new line.
+      size_t w0 = 0;
+      while (w0 < segment.size()) {
+        size_t sp = segment.find(' ', w0);
+        size_t end = sp == std::string::npos ? segment.size() : sp + 1;
+        std::string word = segment.substr(w0, end - w0);
+        if (tb.wrap && wrapWidth > 0 && x > 0) {
+          std::string trimmed = word;
+          while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+          if (x + width(trimmed, b) > wrapWidth) newLine();
+        }
+        place(word, b, c);
+        w0 = end;
+      }
+      if (nl == std::string::npos) break;
+      newLine();
+      pos = nl + 1;
+    }
+  }
+  for (auto& line : lines) {
+    int w = 0;
+    for (auto& p : line) w = std::max(w, p.x + p.width);
+    block->lineWidths.push_back(w);
+    block->width = std::max(block->width, w);
+  }
+  block->height = block->lineHeight * static_cast<int>(lines.size());
+  if (tb.caret >= 0 && !tb.richText) {
+    // An input field: one line, the caret after the bytes before it.
+    std::string before = text.substr(0, std::min(text.size(), static_cast<size_t>(tb.caret)));
+    block->caretX = static_cast<float>(width(before, tb.bold));
+  }
+  if (block->width <= 0 || block->height <= 0) return block;
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, block->width, block->height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return block;
+  SDL_FillRect(surface, nullptr, 0);
+  TextAnchor a = tb.alignment;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int lineX = 0;
+    int spare = block->width - block->lineWidths[i];
+    if (a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter) lineX = spare / 2;
+    if (a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight) lineX = spare;
+    for (auto& p : lines[i]) {
+      std::string shown = p.text;
+      if (shown.find_first_not_of(' ') == std::string::npos) continue;
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.bold ? bold : regular, shown.c_str(), p.color);
+      if (!glyphs) continue;
+      // Pieces do not overlap: copy their pixels as they are, alpha included.
+      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+      SDL_Rect dst{lineX + p.x, static_cast<int>(i) * block->lineHeight, glyphs->w, glyphs->h};
+      SDL_BlitSurface(glyphs, nullptr, surface, &dst);
+      SDL_FreeSurface(glyphs);
+    }
+  }
+  block->texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (block->texture) SDL_SetTextureBlendMode(block->texture, SDL_BLENDMODE_BLEND);
+  return block;
+}
+
+void SdlPainter::DrawText(const TextBlock& tb, const ScreenRect& r) {
+  if (tb.text.empty() && tb.caret < 0) return;
+  int wrapWidth = tb.wrap ? static_cast<int>(std::floor(r.w)) : 0;
+  char head[96];
+  std::snprintf(head, sizeof head, "%d|%02x%02x%02x%02x|%d%d%d|%d|%d|%.2f|%d\n", static_cast<int>(std::lround(tb.pixelSize)),
+                Byte(tb.color.r), Byte(tb.color.g), Byte(tb.color.b), Byte(tb.color.a), tb.bold, tb.richText, tb.wrap,
+                static_cast<int>(tb.alignment), wrapWidth, tb.lineSpacing, tb.caret);
+  std::string key = head;
+  key.append(tb.text);
+  auto& slot = blocks_[key];
+  if (!slot) slot = Layout(tb, wrapWidth);
+  if (!slot) return;
+  Block& b = *slot;
+  b.lastUsed = frame_;
+  TextAnchor a = tb.alignment;
+  float x = r.x, y = r.y;
+  if (a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter) x += (r.w - b.width) / 2;
+  if (a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight) x += r.w - b.width;
+  int height = std::max(b.height, b.lineHeight);
+  if (a == TextAnchor::MiddleLeft || a == TextAnchor::MiddleCenter || a == TextAnchor::MiddleRight) y += (r.h - height) / 2;
+  if (a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight) y += r.h - height;
+  x = std::round(x), y = std::round(y);  // whole pixels keep glyphs sharp
+  if (b.texture) {
+    SDL_FRect dst{x, y, static_cast<float>(b.width), static_cast<float>(b.height)};
+    SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
+  }
+  if (b.caretX >= 0) FillRect({x + b.caretX, y + 2, std::max(1.0f, tb.pixelSize / 12), b.lineHeight - 4.0f}, tb.color);
+}
+
+Vec2 SdlPainter::MeasureText(const TextBlock& tb) {
+  TextBlock flat = tb;
+  flat.wrap = false;
+  auto b = Layout(flat, 0);
+  return b ? Vec2{static_cast<float>(b->width), static_cast<float>(b->height)} : Vec2{};
+}
+
+void SdlPainter::EndFrame() {
+  ++frame_;
+  if (frame_ % 30 != 0) return;
+  for (auto it = blocks_.begin(); it != blocks_.end();)
+    it = frame_ - it->second->lastUsed > kKeepBlockFrames ? blocks_.erase(it) : std::next(it);
+}
+
+}  // namespace zirh

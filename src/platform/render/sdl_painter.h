@@ -1,0 +1,60 @@
+// SdlPainter: the Painter over an SDL renderer, with the sprite textures, fonts and laid-out
+// text blocks it keeps between frames. Internal to the renderer; includes SDL.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/render/painter.h"
+#include "platform/render/sprite_library.h"
+
+namespace zirh {
+
+class Log;
+
+class SdlPainter : public Painter {
+ public:
+  SdlPainter(SDL_Renderer* renderer, std::shared_ptr<SpriteLibrary> sprites, Log& log);
+  ~SdlPainter() override;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  // The picture for a sprite name, or null (an unknown or broken sprite is logged once).
+  const SpritePicture* Picture(const SpriteRef& sprite);
+  // Draws a sprite picture with its pivot at a screen point, rotated clockwise by angle degrees.
+  void DrawPicture(const SpriteRef& sprite, const SpritePicture& pic, Vec2 pivotAt, Vec2 sizePx, float angle,
+                   Color tint, bool flipX, bool flipY);
+
+  void FillRect(const ScreenRect& r, Color c) override;
+  void DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color tint, const SpriteDraw& how) override;
+  void DrawText(const TextBlock& text, const ScreenRect& r) override;
+  Vec2 MeasureText(const TextBlock& text) override;
+
+  // Drops text blocks that were not drawn for a while.
+  void EndFrame();
+
+ private:
+  struct Block;
+  struct Piece;
+  SDL_Texture* SpriteTexture(const SpriteRef& sprite, const SpritePicture& pic);
+  TTF_Font* Font(int pixelSize, bool bold);
+  std::shared_ptr<Block> Layout(const TextBlock& text, int wrapWidth);
+
+  SDL_Renderer* renderer_;
+  std::shared_ptr<SpriteLibrary> sprites_;
+  Log& log_;
+  std::unordered_map<std::string, SDL_Texture*> spriteTextures_;
+  std::set<std::string> reported_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::unordered_map<std::string, std::shared_ptr<Block>> blocks_;
+  uint64_t frame_ = 0;
+  bool ttfStarted_ = false;
+  bool fontMissingReported_ = false;
+};
+
+}  // namespace zirh

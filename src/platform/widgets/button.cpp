@@ -1,0 +1,16 @@
+// Button clicks.
+#include "platform/widgets/button.h"
+
+namespace zirh {
+
+void Button::Describe(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Operation("Click", &Button::Click); }
+ZIRH_REGISTER_COMPONENT(Button, Selectable)
+
+void Button::Click() {
+  if (!IsInteractable()) return;
+  onClick.Invoke(*this, "onClick");
+}
+
+void Button::OnPointerClick(const PointerEventData&) { Click(); }
+
+}  // namespace zirh

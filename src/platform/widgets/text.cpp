@@ -1,0 +1,39 @@
+// Text drawing: canvas units become pixels through the canvas's scale.
+#include "platform/widgets/text.h"
+
+namespace zirh {
+
+void Text::Describe(TypeBuilder<Text>& t) {
+  t.Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("fontStyle", &Text::fontStyle)
+      .Field("alignment", &Text::alignment)
+      .Field("richText", &Text::richText)
+      .Field("wrap", &Text::wrap)
+      .Field("lineSpacing", &Text::lineSpacing)
+      .Operation("SetText", &Text::SetText);
+}
+ZIRH_REGISTER_COMPONENT(Text, Graphic)
+
+Text::Text() {
+  color = Color::FromHex(0x323232);
+  raycastTarget = false;  // labels do not hide the buttons they sit on
+}
+
+void Text::Draw(Painter& painter, const ScreenRect& r, float pixelsPerUnit) {
+  if (text.empty() && caret < 0) return;
+  TextBlock b;
+  b.text = text;
+  b.pixelSize = static_cast<float>(fontSize) * pixelsPerUnit;
+  b.color = drawColor();
+  b.alignment = alignment;
+  b.bold = fontStyle == FontStyle::Bold;
+  b.richText = richText;
+  b.wrap = wrap;
+  b.lineSpacing = lineSpacing;
+  b.caret = caret;
+  if (b.pixelSize < 2) return;
+  painter.DrawText(b, r);
+}
+
+}  // namespace zirh

@@ -1,0 +1,77 @@
+// A world over the real content (sprites, sounds, the Demo scene) with input, the event system
+// and, when asked, a headless window; scenes can be added inline.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/scene/world.h"
+#include "platform/widgets/event_system.h"
+
+namespace zirh::test {
+
+inline std::filesystem::path ContentDir() {
+  const char* env = std::getenv("ZIRH_CONTENT");
+  return env && *env ? std::filesystem::path(env) : std::filesystem::path(ZIRH_SOURCE_DIR) / "content";
+}
+
+struct PresentationFixture : ::testing::Test {
+  std::shared_ptr<Content> content = Content::Load(ContentDir());
+  std::unique_ptr<World> world;
+  Window window;
+  Input* input = nullptr;
+
+  // Before the tests' own members (listeners may write to them) and the window it draws into.
+  void TearDown() override { world.reset(); }
+
+  World& MakeWorld() {
+    world = std::make_unique<World>(content, 1, "test");
+    world->log().echo = false;
+    input = &world->Service<Input>();
+    EventSystem::Of(*world);
+    return *world;
+  }
+  // A headless window of that size, drawn into by the world's renderer.
+  void OpenWindow(int width, int height) {
+    std::string error;
+    WindowOptions o;
+    o.headless = true;
+    o.width = width;
+    o.height = height;
+    ASSERT_TRUE(window.Open(o, error)) << error;
+    Renderer::Of(*world).SetTarget(&window);
+  }
+  void Scene(const std::string& name, const std::string& json) { content->AddScene(name, nlohmann::json::parse(json)); }
+  void Load(const std::string& name, const std::string& json) {
+    Scene(name, json);
+    world->LoadSceneNow(name);
+  }
+  void Frame() { world->Frame(1.0f / 60.0f); }
+  // A full click (press and release in one frame) at a screen position.
+  void Click(Vec2 at) {
+    input->PressMouse(0, at);
+    input->ReleaseMouse(0, at);
+    Frame();
+  }
+  template <class T> T* Get(const std::string& path) {
+    GameObject* o = world->Find(path);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+};
+
+// Colours compared with a tolerance, since edges blend.
+inline ::testing::AssertionResult Near(Color a, Color b, float tolerance = 0.06f) {
+  if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "colour (" << a.r * 255 << ", " << a.g * 255 << ", " << a.b * 255 << ") is not near ("
+                                       << b.r * 255 << ", " << b.g * 255 << ", " << b.b * 255 << ")";
+}
+
+}  // namespace zirh::test

@@ -1,0 +1,99 @@
+// Sprite rasterisation: shapes, palettes, inheritance, errors, and every sprite of the content.
+#include "platform/render/sprite_library.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/data_error.h"
+
+namespace zirh {
+namespace {
+
+uint32_t Alpha(uint32_t p) { return p >> 24; }
+uint32_t Rgb(uint32_t p) { return p & 0xffffff; }
+
+TEST(SpriteLibrary, CircleIsFilledInsideClearOutsideAndSoftOnTheEdge) {
+  auto pic = RasteriseSprite(nlohmann::json::parse(R"({"box": [20, 20], "scale": 2, "size": [1, 1],
+      "shapes": [{"circle": [10, 10, 8], "fill": "#429fde"}]})"));
+  ASSERT_EQ(pic.width, 40);
+  ASSERT_EQ(pic.height, 40);
+  EXPECT_EQ(pic.PixelAt(20, 20), 0xff429fdeu);
+  EXPECT_EQ(Alpha(pic.PixelAt(1, 1)), 0u);
+  // Anti-aliasing: some edge pixels are partly covered, in the fill's colour.
+  int partial = 0;
+  for (int x = 0; x < 40; ++x) {
+    uint32_t p = pic.PixelAt(x, 20);
+    if (Alpha(p) > 0 && Alpha(p) < 255) {
+      ++partial;
+      EXPECT_EQ(Rgb(p), 0x429fdeu);
+    }
+  }
+  EXPECT_GE(partial, 2);
+}
+
+TEST(SpriteLibrary, ExtendsTakesShapesAndOverridesColours) {
+  SpriteLibrary lib;
+  lib.AddDefinitions(nlohmann::json::parse(R"({
+    "Base": {"box": [10, 10], "scale": 1, "colors": {"body": "#ff0000"}, "shapes": [{"rect": [0, 0, 10, 10], "fill": "$body"}]},
+    "Green": {"extends": "Base", "colors": {"body": "#00ff00"}},
+    "Dot": {"extends": "Green", "add": [{"circle": [5, 5, 2], "fill": "#0000ff"}]}
+  })"), "test");
+  EXPECT_EQ(lib.Find("Base")->PixelAt(1, 1), 0xffff0000u);
+  EXPECT_EQ(lib.Find("Green")->PixelAt(1, 1), 0xff00ff00u);
+  EXPECT_EQ(lib.Find("Dot")->PixelAt(1, 1), 0xff00ff00u);
+  EXPECT_EQ(lib.Find("Dot")->PixelAt(5, 5), 0xff0000ffu);
+  EXPECT_EQ(lib.Find("Missing"), nullptr);
+}
+
+TEST(SpriteLibrary, BadDefinitionsNameTheSpriteAndTheFault) {
+  struct Case {
+    const char* json;
+    const char* says;
+  } cases[] = {
+      {R"({"S": {"shapes": [{"star": [1, 2]}]}})", "needs one of"},
+      {R"({"S": {"shapes": [{"circle": [1, 2]}]}})", "\"circle\" needs 3 numbers"},
+      {R"({"S": {"shapes": [{"rect": [0, 0, 4, 4], "fill": "$nope"}]}})", "no colour named \"nope\""},
+      {R"({"S": {"shapes": [{"rect": [0, 0, 4, 4], "fill": "blue"}]}})", "not a colour"},
+      {R"({"S": {"extends": "T"}})", "no sprite named 'T'"},
+      {R"({"S": {"extends": "S"}})", "too deep"},
+      {R"({"S": {"box": [0, 10]}})", "between 1 and 4096"},
+  };
+  for (auto& c : cases) {
+    SpriteLibrary lib;
+    lib.AddDefinitions(nlohmann::json::parse(c.json), "test.json");
+    try {
+      lib.Find("S");
+      ADD_FAILURE() << c.json << " was accepted";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("sprite 'S'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(SpriteLibrary, EveryContentSpriteRasterises) {
+  SpriteLibrary lib;
+  lib.LoadFolder(std::filesystem::path(ZIRH_SOURCE_DIR) / "content" / "sprites");
+  std::vector<std::string> names = lib.Names();
+  for (const char* wanted : {"TankBlue", "TankGreen", "TankRed", "TankWhite", "TankOp", "TankDShooter", "TankAlly",
+                             "EnemyTank", "BossTank", "AllyTank", "EnemyTurret", "AllyTurret", "ShellPlayer", "Rocket",
+                             "HomingMissile", "AtomBomb", "AtomBlast", "Explosion1", "Explosion2", "Explosion3",
+                             "ExplosionSmall", "TrackMark", "Bush", "Wall", "DropCrate", "HealthPickup", "Mine", "Base",
+                             "RepairLand", "SpaceShip", "WarPlane"})
+    EXPECT_TRUE(lib.Has(wanted)) << wanted;
+  for (auto& n : names) {
+    const SpritePicture* pic = nullptr;
+    EXPECT_NO_THROW(pic = lib.Find(n)) << n;
+    if (!pic) continue;
+    size_t opaque = 0;
+    for (uint32_t p : pic->pixels) opaque += Alpha(p) > 0;
+    EXPECT_GT(opaque, pic->pixels.size() / 50) << n << " is nearly empty";
+  }
+  // The player tanks carry the colours of their names.
+  EXPECT_EQ(lib.Find("TankBlue")->PixelAt(3 * 12, 3 * 20), 0xff429fdeu);
+  EXPECT_EQ(lib.Find("TankGreen")->PixelAt(3 * 12, 3 * 20), 0xff2ecc70u);
+  EXPECT_EQ(lib.Find("TankAlly")->PixelAt(3 * 12, 3 * 20), 0xff37d052u);
+}
+
+}  // namespace
+}  // namespace zirh
