@@ -17,9 +17,9 @@ bool RunBareRelay(uint16_t port, int maxPeers, std::atomic<bool>& stop, std::ato
   }
   started = true;
   ENetEvent ev;
+  // ENet's own loop: each service call sends what is queued, reads the socket and waits up to 5 ms.
   while (!stop.load(std::memory_order_relaxed)) {
-    int got = enet_host_service(host, &ev, 5);
-    while (got > 0) {
+    if (enet_host_service(host, &ev, 5) > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
       } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -31,9 +31,7 @@ bool RunBareRelay(uint16_t port, int maxPeers, std::atomic<bool>& stop, std::ato
         }
         if (ev.packet->referenceCount == 0) enet_packet_destroy(ev.packet);
       }
-      got = enet_host_check_events(host, &ev);
     }
-    enet_host_flush(host);
   }
   enet_host_destroy(host);
   return true;

@@ -69,12 +69,17 @@ LoadResult RunLoad(const LoadConfig& cfg) {
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = cfg.port;
   std::vector<SimClient> clients(static_cast<size_t>(cfg.clients));
-  for (int i = 0; i < cfg.clients; ++i) {
-    clients[i].index = i;
-    clients[i].peer = enet_host_connect(host, &address, 2, 0);
-    clients[i].peer->data = &clients[i];
-    enet_peer_timeout(clients[i].peer, ENET_PEER_TIMEOUT_LIMIT, 15000, 15000);
-  }
+  // Connections go out a batch at a time (a burst of thousands of handshakes on a busy machine
+  // loses some), and a handshake that fails is tried again.
+  constexpr int kConnectBatch = 100;
+  int nextToConnect = 0;
+  auto connect = [&](SimClient& c) {
+    c.peer = enet_host_connect(host, &address, 2, 0);
+    if (c.peer == nullptr) return;
+    c.peer->data = &c;
+    enet_peer_timeout(c.peer, ENET_PEER_TIMEOUT_LIMIT, 3000, 3000);
+  };
+  for (int i = 0; i < cfg.clients; ++i) clients[i].index = i;
 
   std::vector<uint8_t> bytes;
   wire::Message scratch;
@@ -84,6 +89,12 @@ LoadResult RunLoad(const LoadConfig& cfg) {
 
   auto handleSetup = [&](ENetEvent& ev) {
     auto* c = static_cast<SimClient*>(ev.peer->data);
+    if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+      if (c->connected) --result.connected;
+      *c = SimClient{nullptr, c->index};
+      connect(*c);
+      return;
+    }
     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
       c->connected = true;
       ++result.connected;
@@ -121,8 +132,10 @@ LoadResult RunLoad(const LoadConfig& cfg) {
   while (Clock::now() < setupEnd) {
     result.ready = static_cast<int>(std::count_if(clients.begin(), clients.end(), [](auto& c) { return c.ready; }));
     if (result.ready == cfg.clients) break;
+    while (nextToConnect < cfg.clients && nextToConnect < result.connected + kConnectBatch) connect(clients[nextToConnect++]);
     for (auto& c : clients) {
       if (cfg.roomProtocol && c.welcomed && !c.joinSent && groupOpen[c.index / 4]) {
+        if (c.peer == nullptr) continue;
         wire::Encode(wire::Message{wire::JoinRoom{Name("r", c.index / 4)}}, bytes);
         Send(c.peer, true, bytes);
         c.joinSent = true;
@@ -153,9 +166,11 @@ LoadResult RunLoad(const LoadConfig& cfg) {
   latencies.reserve(static_cast<size_t>(cfg.clients) * 80 * static_cast<size_t>(cfg.seconds + 1));
 
   for (int64_t now = NowUs(); now < drainEnd; now = NowUs()) {
+    int64_t nextDue = now + 1000;
     if (now < windowEnd) {
       for (auto& c : clients) {
         if (!c.ready) continue;
+        nextDue = std::min({nextDue, c.nextSyncUs, c.nextRpcUs});
         const int32_t view = c.actor * wire::kActorViewRange + 1;
         if (now >= c.nextSyncUs) {
           c.nextSyncUs += syncPeriod;
@@ -173,7 +188,10 @@ LoadResult RunLoad(const LoadConfig& cfg) {
         }
       }
     }
-    int got = enet_host_service(host, &ev, 0);
+    // Sleep in the socket until the next send is due, so that the generator leaves the CPU to
+    // the server; an arriving packet ends the wait at once, so receive times stay exact.
+    const int64_t waitUs = std::max<int64_t>(0, nextDue - NowUs());
+    int got = enet_host_service(host, &ev, static_cast<enet_uint32>(waitUs / 1000));
     while (got > 0) {
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         const int64_t stamp = StampOf(ev.packet->data, ev.packet->dataLength, scratch);
@@ -196,7 +214,8 @@ LoadResult RunLoad(const LoadConfig& cfg) {
     result.p50Us = at(0.5);
     result.p99Us = at(0.99);
   }
-  for (auto& c : clients) enet_peer_disconnect_now(c.peer, 0);
+  for (auto& c : clients)
+    if (c.peer != nullptr) enet_peer_disconnect_now(c.peer, 0);
   enet_host_flush(host);
   enet_host_destroy(host);
   return result;

@@ -11,7 +11,7 @@ struct LoadConfig {
   uint16_t port = 0;
   int clients = 0;
   bool roomProtocol = true;  // hello, rooms of 4 and a spawn first; otherwise straight to the load
-  double warmupSeconds = 0.5;
+  double warmupSeconds = 1.0;
   double seconds = 2.0;
   int syncHz = 20;
   int rpcHz = 5;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -35,8 +36,31 @@ void Print(const char* name, const bench::LoadResult& r) {
               r.ready, static_cast<unsigned long long>(r.sent), r.DeliveredPerSecond(), r.p50Us, r.p99Us, r.setupSeconds);
 }
 
+// Rate and latencies each the median of the runs (an error in any run is kept).
+bench::LoadResult Median(std::vector<bench::LoadResult> runs) {
+  auto mid = [&](auto key) {
+    std::vector<double> v;
+    for (const auto& r : runs) v.push_back(key(r));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  bench::LoadResult out = runs.front();
+  out.seconds = 1;
+  out.delivered = static_cast<uint64_t>(mid([](const bench::LoadResult& r) { return r.DeliveredPerSecond(); }));
+  out.sent = static_cast<uint64_t>(mid([](const bench::LoadResult& r) { return double(r.sent); }));
+  out.p50Us = mid([](const bench::LoadResult& r) { return r.p50Us; });
+  out.p99Us = mid([](const bench::LoadResult& r) { return r.p99Us; });
+  for (const auto& r : runs)
+    if (!r.error.empty()) out.error = r.error;
+  return out;
+}
+
+int gSyncHz = 20, gRpcHz = 5;
+
 bench::LoadResult RelayRun(bool room, int clients, double seconds, int salt) {
   bench::LoadConfig load;
+  load.syncHz = gSyncHz;
+  load.rpcHz = gRpcHz;
   load.port = PickPort(salt);
   load.clients = clients;
   load.roomProtocol = room;
@@ -76,6 +100,30 @@ struct CapacityStep {
   long rssKb;
 };
 
+// The child: a fresh room server process (exec'd, so that none of the bench's own heap is in
+// its memory). It writes its memory before the server starts, then "1" once listening.
+int ServeChild(uint16_t port, int maxPlayers, int fd) {
+  signal(SIGTERM, [](int) { gChildStop = true; });
+  const long before = RssKb(getpid());
+  server::RoomServerConfig cfg;
+  cfg.host = "127.0.0.1";
+  cfg.port = port;
+  cfg.maxPlayers = maxPlayers;
+  cfg.logEvents = false;
+  server::RoomServer srv(cfg);
+  std::string error;
+  const char ok = srv.Start(error) ? 1 : 0;
+  (void)!write(fd, &before, sizeof before);
+  (void)!write(fd, &ok, 1);
+  close(fd);
+  if (!ok) {
+    std::fprintf(stderr, "room_bench child: %s\n", error.c_str());
+    return 1;
+  }
+  srv.Run(gChildStop);
+  return 0;
+}
+
 bool CapacityRun(int clients, long& idleRssKb, CapacityStep& step, int salt) {
   const uint16_t port = PickPort(salt);
   int ready[2];
@@ -83,40 +131,28 @@ bool CapacityRun(int clients, long& idleRssKb, CapacityStep& step, int salt) {
   const pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
-    signal(SIGTERM, [](int) { gChildStop = true; });
-    // Memory before the server exists, so that its ENet peer table counts against the clients.
-    const long before = RssKb(getpid());
-    server::RoomServerConfig cfg;
-    cfg.host = "127.0.0.1";
-    cfg.port = port;
-    cfg.maxPlayers = clients;
-    cfg.logEvents = false;
-    server::RoomServer srv(cfg);
-    std::string error;
-    const char ok = srv.Start(error) ? 1 : 0;
-    (void)!write(ready[1], &before, sizeof before);
-    (void)!write(ready[1], &ok, 1);
-    if (ok) srv.Run(gChildStop);
-    _exit(ok ? 0 : 1);
+    const std::string portArg = std::to_string(port), maxArg = std::to_string(clients), fdArg = std::to_string(ready[1]);
+    execl("/proc/self/exe", "room_bench", "--serve-port", portArg.c_str(), "--serve-max", maxArg.c_str(), "--serve-fd",
+          fdArg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(ready[1]);
   char ok = 0;
-  (void)!read(ready[0], &idleRssKb, sizeof idleRssKb);
-  (void)!read(ready[0], &ok, 1);
+  const bool got = read(ready[0], &idleRssKb, sizeof idleRssKb) == sizeof idleRssKb && read(ready[0], &ok, 1) == 1;
   close(ready[0]);
-  if (ok) {
+  if (got && ok) {
     bench::LoadConfig load;
     load.port = port;
     load.clients = clients;
     load.seconds = 2.0;
     step.clients = clients;
     step.load = bench::RunLoad(load);
-    step.rssKb = RssKb(child);  // measured after the load, peers still in the server's tables
+    step.rssKb = RssKb(child);  // measured after the load, every peer still in the server's tables
   }
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
-  return ok != 0;
+  return got && ok;
 }
 
 }  // namespace
@@ -128,20 +164,34 @@ int main(int argc, char** argv) {
   std::vector<int> steps = {500, 1000, 2000};
   app.add_option("--clients", relayClients, "clients (rooms of 4) for the relay comparison")->capture_default_str();
   app.add_option("--seconds", seconds, "measured seconds per relay run")->capture_default_str();
+  app.add_option("--sync-hz", gSyncHz, "transform updates per client per second (relay runs)")->check(CLI::Range(1, 1000))->capture_default_str();
+  app.add_option("--rpc-hz", gRpcHz, "remote calls per client per second (relay runs)")->check(CLI::Range(1, 1000))->capture_default_str();
+  int rounds = 3;
+  app.add_option("--rounds", rounds, "relay rounds per server; figures are medians")->check(CLI::Range(1, 20))->capture_default_str();
   app.add_option("--capacity", steps, "client counts for the capacity steps")->capture_default_str();
+  int servePort = 0, serveMax = 0, serveFd = -1;
+  auto* serve = app.add_option("--serve-port", servePort, "internal: run only the room server (capacity child)")->group("");
+  app.add_option("--serve-max", serveMax, "internal")->group("");
+  app.add_option("--serve-fd", serveFd, "internal")->group("");
   CLI11_PARSE(app, argc, argv);
+  if (serve->count() > 0) return ServeChild(static_cast<uint16_t>(servePort), serveMax, serveFd);
   if (enet_initialize() != 0) {
     std::fprintf(stderr, "room_bench: ENet could not be initialised\n");
     return 1;
   }
 
-  std::printf("room_bench: %d clients in rooms of 4, each 20 transform updates + 5 remote calls per second\n", relayClients);
-  // Two rounds, alternating; the first warms the machine up and only the second is reported.
-  bench::LoadResult bare, room;
-  for (int round = 0; round < 2; ++round) {
-    bare = RelayRun(false, relayClients, round == 0 ? 0.5 : seconds, 1 + 2 * round);
-    room = RelayRun(true, relayClients, round == 0 ? 0.5 : seconds, 2 + 2 * round);
+  std::printf("room_bench: %d clients in rooms of 4, each %d transform updates + %d remote calls per second\n", relayClients,
+              gSyncHz, gRpcHz);
+  // Alternating rounds after a short warm-up pair; each figure is the median over the rounds,
+  // since one run's p99 on a busy machine is mostly the scheduler's.
+  RelayRun(false, relayClients, 0.5, 1);
+  RelayRun(true, relayClients, 0.5, 2);
+  std::vector<bench::LoadResult> bares, rooms;
+  for (int round = 0; round < rounds; ++round) {
+    bares.push_back(RelayRun(false, relayClients, seconds, 3 + 2 * round));
+    rooms.push_back(RelayRun(true, relayClients, seconds, 4 + 2 * round));
   }
+  const bench::LoadResult bare = Median(bares), room = Median(rooms);
   if (!bare.error.empty() || !room.error.empty()) {
     std::fprintf(stderr, "room_bench: %s%s\n", bare.error.c_str(), room.error.c_str());
     return 1;
