@@ -2,6 +2,7 @@
 #include "platform/scene/transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/scene/game_object.h"
 
@@ -110,9 +111,14 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
   return false;
 }
 
+void Transform::Touch() {
+  static std::atomic<uint64_t> stamps{0};
+  ownVersion_ = ++stamps;
+}
+
 uint64_t Transform::version() const {
   uint64_t v = ownVersion_;
-  for (const Transform* t = parent_; t; t = t->parent_) v += t->ownVersion_;
+  for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->ownVersion_);
   return v;
 }
 

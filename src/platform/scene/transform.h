@@ -59,7 +59,8 @@ class Transform {
 
  private:
   friend class World;
-  void Touch() { ++ownVersion_; }
+  // Every change takes a stamp from one counter, so the largest stamp up the chain only grows.
+  void Touch();
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
