@@ -7,6 +7,9 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +29,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+
+// A free loopback port of the given socket type, picked by the kernel.
+int FreePort(int type) {
+  int fd = ::socket(AF_INET, type, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -105,7 +121,7 @@ double BareUpdatesPerSecond(const std::filesystem::path& file, int total) {
 
 int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient) {
   Server server;
-  if (!server.Start(binary, (dir / "adds").string(), 47900 + std::rand() % 500, 48500 + std::rand() % 500)) {
+  if (!server.Start(binary, (dir / "adds").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) {
     std::fprintf(stderr, "backend_bench: zirh-server did not start (%s)\n", binary.c_str());
     return 1;
   }
@@ -182,7 +198,7 @@ int OrderedBench(const std::string& binary, const std::string& shell, const std:
   std::printf("ordered: %d records written in %.1f s\n", users, Seconds(populateStart));
 
   Server server;
-  if (!server.Start(binary, dataDir.string(), 47900 + std::rand() % 500, 48500 + std::rand() % 500)) return 1;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) return 1;
   auto [uid, token] = SignUp(server.port);
   std::size_t rows = 0;
   double viaServer = BestOf(3, [&, token = token] {
@@ -233,7 +249,6 @@ int main(int argc, char** argv) {
 
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::srand(static_cast<unsigned>(std::random_device{}()));
   int rc = AddsBench(binary, dir, clients, adds);
   if (!skipOrdered) rc |= OrderedBench(binary, shell, dir, users);
   std::filesystem::remove_all(dir);
