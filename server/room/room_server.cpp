@@ -63,6 +63,8 @@ void RoomServer::Poll(int timeoutMs) {
   for (int i = 0; i < kEventsPerPoll && transport_->Poll(ev, i == 0 ? timeoutMs : 0); ++i) core_->Handle(ev);
   core_->FlushLobby();
   transport_->Flush();
+  std::lock_guard lock(statsMutex_);
+  stats_ = core_->Stats();
 }
 
 void RoomServer::Run(std::atomic<bool>& stop) {
@@ -73,7 +75,10 @@ void RoomServer::Run(std::atomic<bool>& stop) {
   for (int i = 0; i < 20; ++i) Poll(5);
 }
 
-RoomServerStats RoomServer::Stats() const { return core_ ? core_->Stats() : RoomServerStats{}; }
+RoomServerStats RoomServer::Stats() const {
+  std::lock_guard lock(statsMutex_);
+  return stats_;
+}
 const RoomServerConfig& RoomServer::Config() const { return cfg_; }
 
 }  // namespace zirh::server

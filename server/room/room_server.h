@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace CLI {
@@ -56,6 +57,7 @@ class RoomServer {
   // Handles every event waiting now (waits up to timeoutMs for the first); for stepped tests.
   void Poll(int timeoutMs = 0);
 
+  // Safe from any thread: a copy taken at the end of each Poll.
   RoomServerStats Stats() const;
   const RoomServerConfig& Config() const;
 
@@ -64,6 +66,8 @@ class RoomServer {
   std::unique_ptr<ServerTransport> ownedTransport_;
   ServerTransport* transport_ = nullptr;
   std::unique_ptr<RoomServerCore> core_;
+  mutable std::mutex statsMutex_;
+  RoomServerStats stats_;
 };
 
 }  // namespace zirh::server

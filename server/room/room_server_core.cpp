@@ -97,11 +97,17 @@ void RoomServerCore::OnReceived(PeerId id, Channel channel, std::span<const uint
 
 void RoomServerCore::OnHello(PeerId id, Peer& peer, const wire::Hello& m) {
   using wire::DisconnectCause;
-  if (m.protocol != wire::kProtocolVersion || (!cfg_.gameVersion.empty() && m.gameVersion != cfg_.gameVersion)) {
+  if (m.protocol != wire::kProtocolVersion) {
     --playersAccepted_;
     Refuse(id, peer, DisconnectCause::BadVersion,
-           "This server runs game version '" + cfg_.gameVersion + "' (protocol " +
-               std::to_string(wire::kProtocolVersion) + "); update the game");
+           "This server speaks room protocol " + std::to_string(wire::kProtocolVersion) + ", the game " +
+               std::to_string(m.protocol) + "; update the game");
+    return;
+  }
+  if (!cfg_.gameVersion.empty() && m.gameVersion != cfg_.gameVersion) {
+    --playersAccepted_;
+    Refuse(id, peer, DisconnectCause::BadVersion,
+           "This server runs game version '" + cfg_.gameVersion + "', the game is '" + m.gameVersion + "'; update the game");
     return;
   }
   if (m.nick.empty()) {
@@ -200,7 +206,7 @@ void RoomServerCore::OnCreateRoom(PeerId id, Peer& peer, const wire::CreateRoom&
   auto& room = rooms_[m.name];
   room = std::make_unique<Room>(m.name, maxPlayers, m.open);
   if (cfg_.logEvents) spdlog::info("room '{}': created by '{}' (max {} players)", m.name, peer.nick, maxPlayers);
-  Enter(id, peer, *room);
+  Enter(id, peer, *room, true);
 }
 
 void RoomServerCore::OnJoinRoom(PeerId id, Peer& peer, const wire::JoinRoom& m) {
@@ -222,11 +228,11 @@ void RoomServerCore::OnJoinRoom(PeerId id, Peer& peer, const wire::JoinRoom& m) 
     SendError(id, MessageType::JoinRoom, ErrorCode::RoomFull, "Room '" + m.name + "' is full");
     return;
   }
-  Enter(id, peer, room);
+  Enter(id, peer, room, false);
 }
 
 // Joined, then the kept spawns, to the joiner; the others learn of the new player.
-void RoomServerCore::Enter(PeerId id, Peer& peer, Room& room) {
+void RoomServerCore::Enter(PeerId id, Peer& peer, Room& room, bool created) {
   peer.actor = room.AddMember(id, peer.nick);
   peer.room = &room;
   peer.inLobby = false;
@@ -242,6 +248,7 @@ void RoomServerCore::Enter(PeerId id, Peer& peer, Room& room) {
   joined.removedSceneViews.assign(room.RemovedSceneViews().begin(), room.RemovedSceneViews().end());
   const auto spawns = room.KeptSpawns();
   joined.spawnCount = static_cast<uint32_t>(spawns.size());
+  joined.created = created;
   Send(id, joined);
   for (const wire::Spawn* spawn : spawns) {
     wire::Encode(*spawn, out_);

@@ -46,7 +46,7 @@ class RoomServerCore {
   void OnRpc(Peer& peer, const wire::Rpc& m, std::span<const uint8_t> bytes);
   void OnSync(PeerId id, Peer& peer, const wire::TransformSync& m, std::span<const uint8_t> bytes);
 
-  void Enter(PeerId id, Peer& peer, Room& room);
+  void Enter(PeerId id, Peer& peer, Room& room, bool created);
   void Leave(Peer& peer);
   void Refuse(PeerId id, Peer& peer, wire::DisconnectCause cause, std::string message);
   void SendError(PeerId id, wire::MessageType request, wire::ErrorCode code, std::string message);

@@ -22,7 +22,7 @@ std::vector<Message> Samples() {
       CreateRoom{"Oda", 4, false},
       JoinRoom{"Oda"},
       LeaveRoom{},
-      Joined{"Oda", 2, 1, true, 4, {{1, "A"}, {2, "B"}}, "War", {3, 9}, 2},
+      Joined{"Oda", 2, 1, true, 4, {{1, "A"}, {2, "B"}}, "War", {3, 9}, 2, true},
       Left{},
       PlayerEntered{{3, "Çağrı"}},
       PlayerLeft{3},

@@ -106,14 +106,27 @@ TEST_F(RoomServerHostileTest, ForgedSendersAndOwnersAreReplacedAndForeignRangesR
   EXPECT_TRUE(a.Of<LoadSceneEvent>().empty());
 }
 
-TEST_F(RoomServerHostileTest, RequestsBeforeHelloCloseTheConnectionWithAProtocolError) {
-  RawClient raw(net_);
-  raw.Send(wire::CreateRoom{"Oda", 0, true});
-  PumpRaw(raw, 5);
-  ASSERT_EQ(raw.Of<wire::Refuse>().size(), 1u);
-  EXPECT_EQ(raw.Of<wire::Refuse>()[0].cause, wire::DisconnectCause::ProtocolError);
-  EXPECT_TRUE(raw.closed);
+TEST_F(RoomServerHostileTest, ABadFirstMessageClosesTheConnectionWithItsCause) {
+  struct Case {
+    const char* what;
+    wire::Message first;
+    wire::DisconnectCause cause;
+  };
+  const Case cases[] = {
+      {"a request before hello", wire::CreateRoom{"Oda", 0, true}, wire::DisconnectCause::ProtocolError},
+      {"an empty nick name", wire::Hello{wire::kProtocolVersion, "1.0", ""}, wire::DisconnectCause::BadNick},
+      {"another protocol", wire::Hello{wire::kProtocolVersion + 1, "1.0", "A"}, wire::DisconnectCause::BadVersion},
+  };
+  for (const Case& c : cases) {
+    RawClient raw(net_);
+    raw.Send(c.first);
+    PumpRaw(raw, 5);
+    ASSERT_EQ(raw.Of<wire::Refuse>().size(), 1u) << c.what;
+    EXPECT_EQ(raw.Of<wire::Refuse>()[0].cause, c.cause) << c.what;
+    EXPECT_TRUE(raw.closed) << c.what;
+  }
   EXPECT_EQ(server_.Stats().rooms, 0u);
+  EXPECT_EQ(server_.Stats().connected, 0u);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ TEST_F(RoomServerTest, CreateAndJoinGiveActorsInJoinOrderAndTheCreatorHosts) {
   ASSERT_EQ(a.Of<PlayerEnteredEvent>().size(), 1u);
   EXPECT_EQ(a.Of<PlayerEnteredEvent>()[0].player, (wire::Player{2, "Bora"}));
   EXPECT_EQ(a.conn.Players(), b.conn.Players());
+  EXPECT_TRUE(a.Of<RoomJoinedEvent>()[0].created);
+  EXPECT_FALSE(b.Of<RoomJoinedEvent>()[0].created);
 }
 
 TEST_F(RoomServerTest, RoomRequestsFailWithTheirCodeAndMessage) {

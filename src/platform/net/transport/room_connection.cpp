@@ -128,6 +128,7 @@ void RoomConnection::OnMessage(wire::Message& m) {
           joined->players = std::move(msg.players);
           joined->scene = std::move(msg.scene);
           joined->removedSceneViews = std::move(msg.removedSceneViews);
+          joined->created = msg.created;
           if (msg.spawnCount == 0) {
             Queue(std::move(*joined));
           } else {

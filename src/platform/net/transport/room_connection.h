@@ -47,6 +47,7 @@ struct RoomJoinedEvent {
   std::string scene;
   std::vector<int32_t> removedSceneViews;
   std::vector<wire::Spawn> spawns;
+  bool created = false;  // we made the room: the answer to CreateRoom
 };
 struct RoomLeftEvent {};
 struct CreateRoomFailedEvent {

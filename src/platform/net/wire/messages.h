@@ -146,6 +146,7 @@ struct Joined {
   std::string scene;            // empty until the host loads one
   std::vector<int32_t> removedSceneViews;
   uint32_t spawnCount = 0;
+  bool created = false;  // this join made the room (answer to CreateRoom)
   friend bool operator==(const Joined&, const Joined&) = default;
 };
 

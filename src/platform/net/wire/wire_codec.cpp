@@ -113,6 +113,7 @@ void Write(WireWriter& w, const Joined& m) {
   w.U16(static_cast<uint16_t>(removed));
   for (std::size_t i = 0; i < removed; ++i) w.I32(m.removedSceneViews[i]);
   w.U32(m.spawnCount);
+  w.Bool(m.created);
 }
 bool Read(WireReader& r, Joined& m) {
   std::size_t players, removed;
@@ -126,7 +127,7 @@ bool Read(WireReader& r, Joined& m) {
   m.removedSceneViews.resize(removed);
   for (auto& v : m.removedSceneViews)
     if (!r.I32(v)) return false;
-  return r.U32(m.spawnCount);
+  return r.U32(m.spawnCount) && r.Bool(m.created);
 }
 
 void Write(WireWriter& w, const PlayerEntered& m) { WritePlayer(w, m.player); }
