@@ -32,7 +32,7 @@ void AddRoomOptions(CLI::App& app, RoomServerConfig& cfg);
 
 // Counters a test or the health check can read; malformed input is counted, never fatal.
 struct RoomServerStats {
-  uint64_t connected = 0;       // peers now connected
+  uint64_t connected = 0;       // players now connected (refused peers not counted)
   uint64_t malformed = 0;       // messages that failed to decode or were oversized
   uint64_t rejected = 0;        // well-formed messages refused (wrong room, not the owner, ...)
   uint64_t relayed = 0;         // messages sent on to other peers

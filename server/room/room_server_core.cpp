@@ -27,7 +27,7 @@ RoomServerCore::RoomServerCore(const RoomServerConfig& cfg, ServerTransport& tra
 
 RoomServerStats RoomServerCore::Stats() const {
   RoomServerStats s = stats_;
-  s.connected = peers_.size();
+  s.connected = playersAccepted_;  // refused peers still closing are not players
   s.rooms = rooms_.size();
   return s;
 }
