@@ -36,7 +36,9 @@ void World::Frame(float dt) {
   clock_.deltaTime_ = dt;
   clock_.time_ += dt;
 
-  for (WorldSystem* s : systems_) s->BeginFrame();
+  // Systems may be added during a hook (a widget's first enabling makes the event system), so
+  // each hook walks a copy of the list.
+  for (WorldSystem* s : Systems()) s->BeginFrame();
   RunFirstFrames();
 
   const float h = FrameClock::kFixedStep;
@@ -44,7 +46,7 @@ void World::Frame(float dt) {
     clock_.fixedTime_ += h;
     clock_.inFixedStep_ = true;
     ForEachRunning([](Component& c) { c.FixedUpdate(); });
-    for (WorldSystem* s : systems_) s->FixedStep(h);
+    for (WorldSystem* s : Systems()) s->FixedStep(h);
     clock_.inFixedStep_ = false;
   }
 
@@ -54,7 +56,7 @@ void World::Frame(float dt) {
   ProcessTimedDestroys();
   LoadPendingScene();
   DestroyMarked();
-  for (WorldSystem* s : systems_) s->EndFrame();
+  for (WorldSystem* s : Systems()) s->EndFrame();
   Compact();
 }
 
@@ -135,7 +137,7 @@ GameObject* World::Instantiate(std::string_view templateName, const SpawnParams&
 }
 
 void World::StartLifecycle(std::span<GameObject* const> objects, bool fromScene) {
-  for (WorldSystem* s : systems_) s->OnObjectsBuilt(objects, fromScene);
+  for (WorldSystem* s : Systems()) s->OnObjectsBuilt(objects, fromScene);
   for (GameObject* o : objects) {
     o->live_ = true;
     for (auto& c : o->components_) components_.push_back(c.get());
@@ -268,7 +270,7 @@ void World::DestroyNow(GameObject& root) {
   }
   for (GameObject* o : tree)
     if (o->live_)
-      for (WorldSystem* s : systems_) s->OnObjectDestroyed(*o);
+      for (WorldSystem* s : Systems()) s->OnObjectDestroyed(*o);
   for (GameObject* o : tree) {
     o->token_->alive = false;
     for (auto& c : o->components_) {

@@ -124,6 +124,7 @@ class World {
 
  private:
   void AddSystem(WorldSystem* system);
+  std::vector<WorldSystem*> Systems() const { return systems_; }
   void RunFirstFrames();
   template <class F> void ForEachRunning(F&& f);
   void ProcessTimedDestroys();

@@ -141,6 +141,32 @@ TEST_F(WorldTest, FindSkipsInactiveAndDestroyed) {
   EXPECT_EQ(w.Find("On"), nullptr);
 }
 
+template <int N> struct CountingSystem : WorldSystem {
+  int frames = 0;
+  void BeginFrame() override { ++frames; }
+};
+// Adds further systems from inside its own hook, as a widget's first enabling does.
+struct GrowingSystem : WorldSystem {
+  explicit GrowingSystem(World& w) : world(w) {}
+  World& world;
+  void BeginFrame() override {
+    world.Service<CountingSystem<1>>();
+    world.Service<CountingSystem<2>>();
+    world.Service<CountingSystem<3>>();
+    world.Service<CountingSystem<4>>();
+    world.Service<CountingSystem<5>>();
+  }
+};
+
+TEST_F(WorldTest, SystemsAddedDuringAHookStartNextFrame) {
+  World& w = MakeWorld();
+  w.Service<GrowingSystem>(w);
+  w.Frame(0.02f);
+  EXPECT_EQ(w.FindService<CountingSystem<5>>()->frames, 0);
+  w.Frame(0.02f);
+  EXPECT_EQ(w.FindService<CountingSystem<5>>()->frames, 1);
+}
+
 TEST(RandomTest, RangesFollowTheConventions) {
   Random r(7);
   bool sawLow = false, sawHigh = false;
