@@ -42,3 +42,31 @@ TEST(RemoteSettingsTest, FailedFetchStillNotifiesAndKeepsDefaults) {
 
 }  // namespace
 }  // namespace zirh
+
+#include "platform/cloud/cloud_services.h"
+#include "platform/scene/world.h"
+
+namespace zirh {
+namespace {
+
+TEST(CloudServicesTest, AWorldDeliversRemoteSettingsInItsFrame) {
+  test::TestBackend backend(test::Engine::Sqlite);
+  ASSERT_TRUE(backend.Started());
+  World world(nullptr, 1, "cloud");
+  world.log().echo = false;
+  auto& cloud = CloudServices::Of(world);
+  CloudSettings settings = cloud.settings();
+  settings.backendUrl = "http://127.0.0.1:" + std::to_string(backend.Port());
+  cloud.Configure(settings);
+  int notified = 0;
+  cloud.remoteSettings().OnFetchCompleted([&](const SettingsFetchResult&) { ++notified; });
+  auto fetch = cloud.remoteSettings().Fetch({}, {});
+  ASSERT_TRUE(test::WaitDone(fetch));
+  EXPECT_EQ(notified, 0);
+  world.Frame(0.02f);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(cloud.remoteSettings().GetString("GameVersion"), "1.0");
+}
+
+}  // namespace
+}  // namespace zirh
