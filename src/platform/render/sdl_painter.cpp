@@ -52,12 +52,16 @@ struct SdlPainter::Block {
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, std::shared_ptr<SpriteLibrary> sprites, Log& log)
     : renderer_(renderer), sprites_(std::move(sprites)), log_(log) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   ttfStarted_ = TTF_Init() == 0;
   if (!ttfStarted_) log_.Error("cannot start the font library: {}; texts are not drawn", TTF_GetError());
 }
 
 SdlPainter::~SdlPainter() {
   blocks_.clear();
+  for (auto& [key, t] : turned_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [name, t] : spriteTextures_)
     if (t) SDL_DestroyTexture(t);
   for (auto& [key, f] : fonts_)
@@ -103,14 +107,64 @@ SDL_Texture* SdlPainter::SpriteTexture(const SpriteRef& sprite, const SpritePict
 
 void SdlPainter::DrawPicture(const SpriteRef& sprite, const SpritePicture& pic, Vec2 at, Vec2 sizePx, float angle,
                              Color tint, bool flipX, bool flipY) {
+  bool upright = std::fmod(std::abs(angle), 360.0f) < 0.01f;
+  if (software_ && !upright && DrawTurned(sprite, at, sizePx, angle, tint, flipX, flipY)) return;
   SDL_Texture* t = SpriteTexture(sprite, pic);
   if (!t) return;
-  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-  SDL_SetTextureAlphaMod(t, Byte(tint.a));
-  SDL_FPoint center{pic.pivot.x * sizePx.x, (1 - pic.pivot.y) * sizePx.y};
-  SDL_FRect dst{at.x - center.x, at.y - center.y, sizePx.x, sizePx.y};
-  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
+  // Two textured triangles: turned and scaled in one pass, on the GPU and in the software
+  // renderer alike (a turned copy would make a rotated surface per call there).
+  const float px = pic.pivot.x * sizePx.x, py = (1 - pic.pivot.y) * sizePx.y;
+  const float corners[4][2] = {{-px, -py}, {sizePx.x - px, -py}, {sizePx.x - px, sizePx.y - py}, {-px, sizePx.y - py}};
+  float u0 = flipX ? 1.0f : 0.0f, u1 = 1 - u0, v0 = flipY ? 1.0f : 0.0f, v1 = 1 - v0;
+  const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  const float r = angle * 3.14159265f / 180.0f, c = std::cos(r), s = std::sin(r);
+  SDL_Color col{Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a)};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    // Clockwise on screen by angle degrees, as SDL's own turned copies are.
+    v[i].position = {at.x + corners[i][0] * c - corners[i][1] * s, at.y + corners[i][0] * s + corners[i][1] * c};
+    v[i].color = col;
+    v[i].tex_coord = {uv[i][0], uv[i][1]};
+  }
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+}
+
+bool SdlPainter::DrawTurned(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY) {
+  constexpr int kSteps = 128;
+  int step = static_cast<int>(std::lround(angle / 360.0f * kSteps)) % kSteps;
+  if (step < 0) step += kSteps;
+  int w = static_cast<int>(std::lround(sizePx.x)), h = static_cast<int>(std::lround(sizePx.y));
+  if (w < 1 || h < 1 || w > 1024 || h > 1024) return false;
+  std::string key = sprite.name + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(step) + "|" +
+                    (flipX ? "x" : "") + (flipY ? "y" : "");
+  auto it = turned_.find(key);
+  if (it == turned_.end()) {
+    std::optional<SpritePicture> pic;
+    try {
+      pic = sprites_->RenderTurned(sprite.name, {static_cast<float>(w), static_cast<float>(h)}, step * 360.0f / kSteps, flipX, flipY);
+    } catch (const DataError&) {
+      return false;
+    }
+    if (!pic) return false;
+    Turned t;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pic->pixels.data(), pic->width, pic->height, 32, pic->width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    t.texture = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!t.texture) return false;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    t.pivot = pic->pivotPx;
+    t.width = pic->width, t.height = pic->height;
+    it = turned_.emplace(key, t).first;
+  }
+  Turned& t = it->second;
+  t.lastUsed = frame_;
+  SDL_SetTextureColorMod(t.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t.texture, Byte(tint.a));
+  SDL_Rect dst{static_cast<int>(std::lround(at.x - t.pivot.x)), static_cast<int>(std::lround(at.y - t.pivot.y)), t.width, t.height};
+  SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+  return true;
 }
 
 void SdlPainter::DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color tint, const SpriteDraw& how) {
@@ -313,10 +367,27 @@ Vec2 SdlPainter::MeasureText(const TextBlock& tb) {
 }
 
 void SdlPainter::EndFrame() {
+  // Texts that change every frame (timers, scores) would pile up: past a few hundred blocks, keep
+  // only what this frame drew; otherwise keep a block for a while in case it shows again.
+  const bool crowded = blocks_.size() > 256;
+  if (crowded || frame_ % 30 == 0)
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+      uint64_t age = frame_ - it->second->lastUsed;
+      it = (crowded ? age > 0 : age > kKeepBlockFrames) ? blocks_.erase(it) : std::next(it);
+    }
+  // Turned pictures go once unused for a while, or at once when there are many.
+  const bool many = turned_.size() > 4096;
+  if (many || frame_ % 30 == 0)
+    for (auto it = turned_.begin(); it != turned_.end();) {
+      uint64_t age = frame_ - it->second.lastUsed;
+      if (many ? age > 0 : age > kKeepBlockFrames) {
+        SDL_DestroyTexture(it->second.texture);
+        it = turned_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   ++frame_;
-  if (frame_ % 30 != 0) return;
-  for (auto it = blocks_.begin(); it != blocks_.end();)
-    it = frame_ - it->second->lastUsed > kKeepBlockFrames ? blocks_.erase(it) : std::next(it);
 }
 
 }  // namespace zirh

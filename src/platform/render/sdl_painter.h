@@ -42,6 +42,17 @@ class SdlPainter : public Painter {
   struct Block;
   struct Piece;
   SDL_Texture* SpriteTexture(const SpriteRef& sprite, const SpritePicture& pic);
+  // The software renderer turns triangles slowly: it draws turned sprites from pictures made at
+  // their size and turn (to a step of 360/128 degrees), kept while they are in use.
+  bool DrawTurned(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY);
+  struct Turned {
+    SDL_Texture* texture = nullptr;
+    Vec2 pivot;
+    int width = 0, height = 0;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<std::string, Turned> turned_;
+  bool software_ = false;
   TTF_Font* Font(int pixelSize, bool bold);
   std::shared_ptr<Block> Layout(const TextBlock& text, int wrapWidth);
 

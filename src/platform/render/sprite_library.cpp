@@ -193,7 +193,29 @@ void Blend(Rgba& dst, const Rgba& c, float coverage) {
   dst.a = a + dst.a * (1 - a);
 }
 
-void DrawShape(const Json& j, const std::map<std::string, std::string>& palette, float scale, int w, int h,
+// From output pixels to box units: turned (clockwise on screen), flipped and scaled about a pivot.
+struct Mapping {
+  float sx = 1, sy = 1;        // pixels per box unit
+  float cos = 1, sin = 0;      // the turn
+  bool flipX = false, flipY = false;
+  P pivotBox{0, 0}, pivotOut{0, 0};
+  P ToBox(float ox, float oy) const {
+    float dx = ox - pivotOut.x, dy = oy - pivotOut.y;
+    float ux = dx * cos + dy * sin, uy = -dx * sin + dy * cos;
+    if (flipX) ux = -ux;
+    if (flipY) uy = -uy;
+    return {pivotBox.x + ux / sx, pivotBox.y + uy / sy};
+  }
+  P ToOut(float bx, float by) const {
+    float ux = (bx - pivotBox.x) * sx, uy = (by - pivotBox.y) * sy;
+    if (flipX) ux = -ux;
+    if (flipY) uy = -uy;
+    return {pivotOut.x + ux * cos - uy * sin, pivotOut.y + ux * sin + uy * cos};
+  }
+  float PixelsPerUnit() const { return std::min(sx, sy); }
+};
+
+void DrawShape(const Json& j, const std::map<std::string, std::string>& palette, const Mapping& map, int w, int h,
                std::vector<Rgba>& canvas) {
   if (!j.is_object()) Fail("each shape must be a JSON object");
   Shape s = ReadShape(j);
@@ -207,14 +229,21 @@ void DrawShape(const Json& j, const std::map<std::string, std::string>& palette,
   if (fill) fill->a *= opacity;
   if (stroke) stroke->a *= opacity;
   float strokeWidth = isLine ? 0 : j.value("width", 1.0f);
+  const float scale = map.PixelsPerUnit();
   float pad = strokeWidth + 2 / scale;
-  int x0 = std::max(0, static_cast<int>(std::floor((s.minX - pad) * scale)));
-  int y0 = std::max(0, static_cast<int>(std::floor((s.minY - pad) * scale)));
-  int x1 = std::min(w, static_cast<int>(std::ceil((s.maxX + pad) * scale)));
-  int y1 = std::min(h, static_cast<int>(std::ceil((s.maxY + pad) * scale)));
+  float bx[2] = {s.minX - pad, s.maxX + pad}, by[2] = {s.minY - pad, s.maxY + pad};
+  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+  for (float x : bx)
+    for (float y : by) {
+      P o = map.ToOut(x, y);
+      lo[0] = std::min(lo[0], o.x), hi[0] = std::max(hi[0], o.x);
+      lo[1] = std::min(lo[1], o.y), hi[1] = std::max(hi[1], o.y);
+    }
+  int x0 = std::max(0, static_cast<int>(std::floor(lo[0]))), x1 = std::min(w, static_cast<int>(std::ceil(hi[0])));
+  int y0 = std::max(0, static_cast<int>(std::floor(lo[1]))), y1 = std::min(h, static_cast<int>(std::ceil(hi[1])));
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
-      float d = s.Distance({(x + 0.5f) / scale, (y + 0.5f) / scale}) * scale;  // in pixels
+      float d = s.Distance(map.ToBox(x + 0.5f, y + 0.5f)) * scale;  // in pixels
       Rgba& px = canvas[static_cast<size_t>(y) * w + x];
       if (isLine) {
         Blend(px, *stroke, std::clamp(0.5f - d, 0.0f, 1.0f));
@@ -225,23 +254,53 @@ void DrawShape(const Json& j, const std::map<std::string, std::string>& palette,
     }
 }
 
-SpritePicture Rasterise(const Json& def, const std::map<std::string, std::string>& palette) {
+struct Turn {
+  Vec2 sizePx;  // 0: the box times its "scale"
+  float angle = 0;
+  bool flipX = false, flipY = false;
+};
+
+SpritePicture Rasterise(const Json& def, const std::map<std::string, std::string>& palette, const Turn& turn = {}) {
   auto box = Numbers(def.value("box", Json::array({64, 64})), 2, "box");
   float scale = def.value("scale", 2.0f);
   if (box[0] <= 0 || box[1] <= 0 || scale <= 0 || box[0] * scale > 4096 || box[1] * scale > 4096)
     Fail("\"box\" times \"scale\" must be between 1 and 4096 pixels");
   SpritePicture pic;
-  pic.width = static_cast<int>(std::ceil(box[0] * scale));
-  pic.height = static_cast<int>(std::ceil(box[1] * scale));
   auto size = def.contains("size") ? Numbers(def["size"], 2, "size") : std::vector<float>{box[0] / 64, box[1] / 64};
   pic.size = {size[0], size[1]};
   if (def.contains("pivot")) {
     auto p = Numbers(def["pivot"], 2, "pivot");
     pic.pivot = {p[0], p[1]};
   }
+  Mapping map;
+  float w = turn.sizePx.x > 0 ? turn.sizePx.x : box[0] * scale, h = turn.sizePx.y > 0 ? turn.sizePx.y : box[1] * scale;
+  map.sx = w / box[0], map.sy = h / box[1];
+  map.flipX = turn.flipX, map.flipY = turn.flipY;
+  map.pivotBox = {pic.pivot.x * box[0], (1 - pic.pivot.y) * box[1]};
+  if (turn.angle == 0) {
+    pic.width = static_cast<int>(std::ceil(w)), pic.height = static_cast<int>(std::ceil(h));
+    map.pivotOut = {pic.pivot.x * w, (1 - pic.pivot.y) * h};
+  } else {
+    float r = turn.angle * 3.14159265f / 180.0f;
+    map.cos = std::cos(r), map.sin = std::sin(r);
+    // The turned rectangle's bounds give the picture's size and where the pivot falls in it.
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (float cx : {0.0f, box[0]})
+      for (float cy : {0.0f, box[1]}) {
+        P o = map.ToOut(cx, cy);
+        lo[0] = std::min(lo[0], o.x), hi[0] = std::max(hi[0], o.x);
+        lo[1] = std::min(lo[1], o.y), hi[1] = std::max(hi[1], o.y);
+      }
+    map.pivotOut = {-lo[0], -lo[1]};
+    // Rounding in the turn must not add a row of empty pixels.
+    pic.width = static_cast<int>(std::ceil(hi[0] - lo[0] - 1e-3f));
+    pic.height = static_cast<int>(std::ceil(hi[1] - lo[1] - 1e-3f));
+  }
+  pic.width = std::max(pic.width, 1), pic.height = std::max(pic.height, 1);
+  pic.pivotPx = {map.pivotOut.x, map.pivotOut.y};
   if (def.contains("border")) {
     auto b = Numbers(def["border"], 4, "border");
-    for (int i = 0; i < 4; ++i) pic.border[i] = b[i] * scale;
+    for (int i = 0; i < 4; ++i) pic.border[i] = b[i] * (i % 2 == 0 ? map.sx : map.sy);
   }
   std::vector<Rgba> canvas(static_cast<size_t>(pic.width) * pic.height);
   const Json& shapes = def.value("shapes", Json::array());
@@ -249,7 +308,7 @@ SpritePicture Rasterise(const Json& def, const std::map<std::string, std::string
   size_t i = 0;
   for (auto& shape : shapes) {
     try {
-      DrawShape(shape, palette, scale, pic.width, pic.height, canvas);
+      DrawShape(shape, palette, map, pic.width, pic.height, canvas);
     } catch (const DataError& e) {
       Fail("shape " + std::to_string(i) + ": " + e.what());
     }
@@ -312,37 +371,57 @@ std::vector<std::string> SpriteLibrary::Names() const {
   return out;
 }
 
+// An extending sprite takes its base's keys and shapes, then its own keys; "add" appends shapes.
+void SpriteLibrary::Merge(const Definition& d, nlohmann::json& merged, std::map<std::string, std::string>& palette) const {
+  std::vector<const Definition*> chain;
+  for (const Definition* at = &d; at;) {
+    chain.insert(chain.begin(), at);
+    auto base = at->data.find("extends");
+    if (base == at->data.end() || !base->is_string()) break;
+    auto b = definitions_.find(base->get<std::string>());
+    if (b == definitions_.end()) Fail("\"extends\": no sprite named '" + base->get<std::string>() + "'");
+    if (chain.size() > 8) Fail("\"extends\" goes too deep (a loop?)");
+    at = b->second.get();
+  }
+  merged = Json::object();
+  for (const Definition* at : chain) {
+    for (auto& [k, v] : at->data.items())
+      if (k != "colors" && k != "extends" && k != "add") merged[k] = v;
+    if (auto add = at->data.find("add"); add != at->data.end()) {
+      if (!add->is_array()) Fail("\"add\" must be a list of shapes");
+      if (!merged.contains("shapes")) merged["shapes"] = Json::array();
+      for (auto& s : *add) merged["shapes"].push_back(s);
+    }
+    MergePalette(at->data, palette);
+  }
+}
+
 const SpritePicture* SpriteLibrary::Find(std::string_view name) {
   if (auto it = pictures_.find(name); it != pictures_.end()) return it->second.get();
   auto defIt = definitions_.find(name);
   if (defIt == definitions_.end()) return nullptr;
   const Definition& d = *defIt->second;
   try {
-    // An extending sprite takes its base's keys and shapes, then its own keys; "add" appends shapes.
-    std::vector<const Definition*> chain;
-    for (const Definition* at = &d; at;) {
-      chain.insert(chain.begin(), at);
-      auto base = at->data.find("extends");
-      if (base == at->data.end() || !base->is_string()) break;
-      auto b = definitions_.find(base->get<std::string>());
-      if (b == definitions_.end()) Fail("\"extends\": no sprite named '" + base->get<std::string>() + "'");
-      if (chain.size() > 8) Fail("\"extends\" goes too deep (a loop?)");
-      at = b->second.get();
-    }
-    Json merged = Json::object();
+    Json merged;
     std::map<std::string, std::string> palette;
-    for (const Definition* at : chain) {
-      for (auto& [k, v] : at->data.items())
-        if (k != "colors" && k != "extends" && k != "add") merged[k] = v;
-      if (auto add = at->data.find("add"); add != at->data.end()) {
-        if (!add->is_array()) Fail("\"add\" must be a list of shapes");
-        if (!merged.contains("shapes")) merged["shapes"] = Json::array();
-        for (auto& s : *add) merged["shapes"].push_back(s);
-      }
-      MergePalette(at->data, palette);
-    }
+    Merge(d, merged, palette);
     auto pic = std::make_unique<SpritePicture>(Rasterise(merged, palette));
     return (pictures_[std::string(name)] = std::move(pic)).get();
+  } catch (const DataError& e) {
+    Fail(d.file + ": sprite '" + d.name + "': " + e.what());
+  }
+}
+
+std::optional<SpritePicture> SpriteLibrary::RenderTurned(std::string_view name, Vec2 sizePx, float angle, bool flipX,
+                                                         bool flipY) const {
+  auto defIt = definitions_.find(name);
+  if (defIt == definitions_.end() || sizePx.x < 1 || sizePx.y < 1 || sizePx.x > 4096 || sizePx.y > 4096) return std::nullopt;
+  const Definition& d = *defIt->second;
+  try {
+    Json merged;
+    std::map<std::string, std::string> palette;
+    Merge(d, merged, palette);
+    return Rasterise(merged, palette, Turn{sizePx, angle, flipX, flipY});
   } catch (const DataError& e) {
     Fail(d.file + ": sprite '" + d.name + "': " + e.what());
   }

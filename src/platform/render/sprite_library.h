@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ struct SpritePicture {
   Vec2 size{1, 1};               // world units
   Vec2 pivot{0.5f, 0.5f};        // from the lower left, as a fraction
   float border[4] = {0, 0, 0, 0};  // left, top, right, bottom in pixels of the picture
+  Vec2 pivotPx;                    // where the pivot falls, in pixels from the top left
   uint32_t PixelAt(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
@@ -47,12 +49,16 @@ class SpriteLibrary {
   // The picture, rasterised on first use; null for an unknown name.
   const SpritePicture* Find(std::string_view name);
   std::vector<std::string> Names() const;
+  // The sprite drawn afresh at a size in pixels, turned clockwise on screen by angle degrees and
+  // flipped: sharp at any turn, for renderers that turn pictures slowly. Not kept.
+  std::optional<SpritePicture> RenderTurned(std::string_view name, Vec2 sizePx, float angle, bool flipX, bool flipY) const;
 
   // The library of a content folder (its sprites/ folder), shared by every world using it.
   static std::shared_ptr<SpriteLibrary> ForContent(const std::filesystem::path& contentDir);
 
  private:
   struct Definition;
+  void Merge(const Definition& d, nlohmann::json& merged, std::map<std::string, std::string>& palette) const;
   std::map<std::string, std::shared_ptr<Definition>, std::less<>> definitions_;
   std::map<std::string, std::unique_ptr<SpritePicture>, std::less<>> pictures_;
 };

@@ -45,6 +45,24 @@ TEST(SpriteLibrary, ExtendsTakesShapesAndOverridesColours) {
   EXPECT_EQ(lib.Find("Missing"), nullptr);
 }
 
+TEST(SpriteLibrary, TurnedPicturesAreDrawnAfreshAtTheirSizeAndTurn) {
+  SpriteLibrary lib;
+  // A bar 10 wide and 40 high, red on top, pointing up.
+  lib.AddDefinitions(nlohmann::json::parse(R"({"Bar": {"box": [10, 40], "scale": 1, "shapes": [
+      {"rect": [0, 0, 10, 20], "fill": "#ff0000"}, {"rect": [0, 20, 10, 20], "fill": "#0000ff"}]}})"), "test");
+  auto turned = lib.RenderTurned("Bar", {20, 80}, 90, false, false);
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->width, 80) << "a quarter turn lays it on its side";
+  EXPECT_EQ(turned->height, 20);
+  EXPECT_NEAR(turned->pivotPx.x, 40, 0.01);
+  // Turned clockwise on screen, its top now points right.
+  EXPECT_EQ(turned->PixelAt(70, 10), 0xffff0000u);
+  EXPECT_EQ(turned->PixelAt(10, 10), 0xff0000ffu);
+  auto flipped = lib.RenderTurned("Bar", {10, 40}, 0, false, true);
+  EXPECT_EQ(flipped->PixelAt(5, 35), 0xffff0000u);
+  EXPECT_FALSE(lib.RenderTurned("Nope", {10, 10}, 0, false, false));
+}
+
 TEST(SpriteLibrary, BadDefinitionsNameTheSpriteAndTheFault) {
   struct Case {
     const char* json;
