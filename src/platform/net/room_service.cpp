@@ -527,7 +527,7 @@ struct RoomServiceEvents {
   static void Handle(RoomService& s, const RoomJoinedEvent& e) {
     s.roomName_ = e.room;
     s.nextViewN_ = 1;
-    bool created = e.players.size() == 1 && e.host == e.actor && e.scene.empty();
+    const bool created = e.created;
     if (!e.scene.empty() && e.scene != s.world_.activeSceneName()) {
       // A later joiner loads the room's scene now, so the kept spawns land in it.
       try {
