@@ -65,7 +65,7 @@ std::map<std::string, std::shared_ptr<const AudioClip>>& SynthCache() {
 Audio::Audio(World& world) : world_(world) {}
 
 Audio::~Audio() {
-  for (AudioSource* s : playing_) Halt(*s);
+  while (!playing_.empty()) Halt(*playing_.back());
   if (!device_) return;
   Mixer& m = TheMixer();
   if (--m.users > 0) return;
@@ -156,7 +156,7 @@ void Audio::Start(AudioSource& source) {
   m.owners[static_cast<size_t>(channel)] = m.nextOwner;
   source.channel_ = channel;
   source.owner_ = m.nextOwner++;
-  Mix_Volume(channel, static_cast<int>(std::clamp(source.volume * masterVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  ApplyVolume(source);
 }
 
 void Audio::Halt(AudioSource& source) {
@@ -171,18 +171,9 @@ void Audio::Halt(AudioSource& source) {
   source.channel_ = -1;
 }
 
-void Audio::EndFrame() {
-  for (size_t i = 0; i < playing_.size();) {
-    AudioSource* s = playing_[i];
-    if (!s->isPlaying()) {
-      s->playing_.reset();
-      Halt(*s);
-      continue;
-    }
-    if (device_ && s->channel_ >= 0)
-      Mix_Volume(s->channel_, static_cast<int>(std::clamp(s->volume * masterVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    ++i;
-  }
+void Audio::ApplyVolume(const AudioSource& source) {
+  if (device_ && source.channel_ >= 0)
+    Mix_Volume(source.channel_, static_cast<int>(std::clamp(source.volume * masterVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 }  // namespace zirh

@@ -1,5 +1,7 @@
 // Audio: a world's sound service. It finds clips (synthesised from content/data/Sounds.json) and
-// plays sources on the mixer when a device is open; otherwise everything is silent.
+// plays sources on the mixer when a device is open; otherwise everything is silent. It has no
+// frame hooks of its own (sources keep their channels in step), so it may be made at any moment,
+// a remote call's sound inside network delivery included.
 #pragma once
 
 #include <memory>
@@ -8,17 +10,16 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/scene/world_system.h"
 
 namespace zirh {
 
 class World;
 class AudioSource;
 
-class Audio : public WorldSystem {
+class Audio {
  public:
   explicit Audio(World& world);
-  ~Audio() override;
+  ~Audio();
   static Audio& Of(World& world);
 
   // Opens the audio device (shared by every world of the process). Returns false with error
@@ -35,9 +36,8 @@ class Audio : public WorldSystem {
   // Called by AudioSource.
   void Start(AudioSource& source);
   void Halt(AudioSource& source);
-
-  // Keeps the mixer's channel volumes and finished sources in step with the sources.
-  void EndFrame() override;
+  // Sets the mixer channel's volume from the source's (and the master) volume.
+  void ApplyVolume(const AudioSource& source);
 
  private:
   World& world_;

@@ -50,6 +50,17 @@ double AudioSource::time() const {
   return loop && len > 0 ? std::fmod(t, len) : std::min(t, len);
 }
 
+void AudioSource::Update() {
+  if (!playing_) return;
+  Audio* audio = world().FindService<Audio>();
+  if (!isPlaying()) {
+    playing_.reset();
+    if (audio) audio->Halt(*this);
+    return;
+  }
+  if (audio) audio->ApplyVolume(*this);
+}
+
 void AudioSource::OnEnable() {
   if (playOnAwake) Play();
 }

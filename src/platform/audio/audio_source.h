@@ -27,6 +27,8 @@ class AudioSource : public Component {
   double time() const;
 
  protected:
+  // Follows volume changes and lets the channel go when the clip has ended.
+  void Update() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
