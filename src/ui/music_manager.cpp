@@ -1,0 +1,81 @@
+// The background music controller.
+#include "ui/music_manager.h"
+
+#include "platform/widgets/slider.h"
+#include "ui/sound_manager.h"
+
+namespace zirh {
+
+void Music::Describe(FieldList<Music>& t) {
+  t.Field("name", &Music::name).Field("clip", &Music::clip).Field("volume", &Music::volume);
+}
+
+void MusicManager::Describe(TypeBuilder<MusicManager>& t) {
+  t.Field("musicVolumeSlider", &MusicManager::musicVolumeSlider)
+      .Field("musics", &MusicManager::musics)
+      .Field("volume", &MusicManager::volume)
+      .Operation("Play", &MusicManager::Play)
+      .Operation("Stop", &MusicManager::Stop)
+      .Operation("MusicVolumeSlider", &MusicManager::MusicVolumeSlider);
+}
+ZIRH_REGISTER_COMPONENT(MusicManager, Component)
+
+void MusicManager::OnCreate() {
+  if (Instance(world())) return;
+  world().SetInstance(this);
+  for (Music& m : musics) m.source = AddEntrySource(gameObject(), m.clip, m.volume, false);
+}
+
+void MusicManager::OnFirstFrame() {
+  // Only the controller that owns the sources plays; a second copy would run an empty list.
+  if (Instance(world()) == this) StartSequence(PlayList());
+}
+
+void MusicManager::Play(std::string name) {
+  for (Music& m : musics)
+    if (m.name == name) {
+      if (m.source) m.source->Play();
+      currentMusic = m.source;
+      return;
+    }
+}
+
+void MusicManager::Stop() {
+  for (Music& m : musics)
+    if (m.source) m.source->Stop();
+}
+
+void MusicManager::MusicVolumeSlider() {
+  if (!musicVolumeSlider || musicVolumeSlider->maxValue == 0) return;
+  float v = musicVolumeSlider->value / musicVolumeSlider->maxValue * 0.5f;
+  for (Music& m : musics)
+    if (m.source) m.source->volume = v;
+}
+
+bool MusicManager::IsPlaying(const std::string& name) const {
+  for (const Music& m : musics)
+    if (m.name == name) return m.source && m.source->isPlaying();
+  return false;
+}
+
+Sequence MusicManager::PlayThrough(std::string name) {
+  Play(name);
+  while (IsPlaying(name)) co_await NextFrame();
+}
+
+Sequence MusicManager::PlayList() {
+  for (;;) {
+    co_await PlayThrough("Arcade");
+    for (int i = 0; i < 3; ++i) {
+      Stop();
+      co_await PlayThrough("Arcade");
+    }
+    Stop();
+    co_await Wait(2.5);
+    co_await PlayThrough("Chiptune");
+    Stop();
+    co_await Wait(2.5);
+  }
+}
+
+}  // namespace zirh

@@ -1,0 +1,107 @@
+// The pop-up messages: every message of the catalogue by its operation, colours, replacement,
+// the close button and the overlays.
+#include "ui/pop_up.h"
+
+#include "game/game_fixture.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/text.h"
+#include "ui/sound_manager.h"
+
+namespace zirh::test {
+
+struct PopUpTest : GameFixture {
+  PopUp* popUp() { return PopUp::Instance(*world); }
+  // Calls an operation by name, as a button of the menus does.
+  void Call(const std::string& operation) {
+    const MethodInfo* op = popUp()->Type().FindOperation(operation);
+    ASSERT_NE(op, nullptr) << operation;
+    std::string error;
+    EXPECT_TRUE(op->invoke(*popUp(), {}, error)) << error;
+  }
+  AudioSource* Notification() {
+    for (Sound& s : SoundManager::Instance(*world)->sounds)
+      if (s.name == "Notification") return s.source.get();
+    return nullptr;
+  }
+};
+
+TEST_F(PopUpTest, EveryMessageShowsItsOwnTextsWithTamamAndTheNotification) {
+  Start("SampleScene");
+  EXPECT_EQ(PopUp::Messages().size(), 28u);
+  for (const PopUpMessage& m : PopUp::Messages()) {
+    Notification()->Stop();
+    popUp()->popUpWindow->SetActive(false);
+    Call(m.operation);
+    EXPECT_TRUE(popUp()->popUpWindow->activeSelf()) << m.operation;
+    EXPECT_EQ(popUp()->title->text, m.title) << m.operation;
+    EXPECT_EQ(popUp()->description->text, m.description) << m.operation;
+    EXPECT_EQ(popUp()->button->text, "Tamam") << m.operation;
+    EXPECT_EQ(popUp()->title->color, m.redTitle ? popUp()->red : popUp()->black) << m.operation;
+    EXPECT_EQ(popUp()->description->color, popUp()->black) << m.operation;
+    EXPECT_EQ(popUp()->button->color, popUp()->black) << m.operation;
+    EXPECT_TRUE(Notification()->isPlaying()) << m.operation;
+  }
+}
+
+TEST_F(PopUpTest, TitlesAndColoursFollowTheCatalogue) {
+  Start("SampleScene");
+  const Color red{1, 0, 0, 1}, dark{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+  struct Case {
+    const char* operation;
+    const char* title;
+    Color titleColor;
+    const char* description;
+  } cases[] = {
+      {"CloudError", "Hata", red, "Bir hata oluştu. Lütfen tekrar deneyin."},
+      {"RoomAlreadyStarted", "Hata", dark, "Bu oda çoktan başladı."},  // the one dark "Hata"
+      {"NotEnoughMoney", "Satın Alma", dark, "Yeterli paran yok. Düşman öldürerek para kazanabilirsin."},
+      {"ConnectionLost_", "Uyarı", dark, "Bağlantı koptu. Lütfen oyunu yeniden başlatın."},
+      {"SET_Effects", "Bilgi", dark,
+       "Vinyet: Ekran kenarlarını karartır.\nRenk Sapmaları: Ekran kenarlarına 3 boyutlu hissi verir.\nBozukluk: "
+       "Ekranın ortasına küçük bir yakınlaştırma yapar."},
+  };
+  for (auto& c : cases) {
+    Call(c.operation);
+    EXPECT_EQ(popUp()->title->text, c.title) << c.operation;
+    EXPECT_EQ(popUp()->title->color, c.titleColor) << c.operation;
+    EXPECT_EQ(popUp()->description->text, c.description) << c.operation;
+  }
+}
+
+TEST_F(PopUpTest, SecondMessageReplacesTheFirstAndTheButtonClosesIt) {
+  Start("War");
+  popUp()->WrongPassword();
+  popUp()->DataSaved();
+  EXPECT_EQ(popUp()->title->text, "Bilgi");
+  EXPECT_EQ(popUp()->title->color, popUp()->black);
+  EXPECT_EQ(popUp()->description->text, "Veriler başarıyla kaydedildi.");
+  world->Frame(0.02f);
+  popUp()->button->gameObject().transform().parent()->gameObject().GetComponent<Button>()->Click();
+  EXPECT_FALSE(popUp()->popUpWindow->activeSelf());
+  ExpectNoErrors();
+}
+
+TEST_F(PopUpTest, OverlaysShowAndHide) {
+  Start("SampleScene");
+  EXPECT_FALSE(popUp()->waitScreen->activeSelf());
+  popUp()->WaitScreen(true);
+  EXPECT_TRUE(popUp()->waitScreen->activeSelf());
+  popUp()->WaitScreen(false);
+  EXPECT_FALSE(popUp()->waitScreen->activeSelf());
+  popUp()->ConnectionLostScreen(true);
+  EXPECT_TRUE(popUp()->connectionLostScreen->activeSelf());
+  world->Frame(0.02f);
+  popUp()->connectionLostScreen->transform().Find("Button")->gameObject().GetComponent<Button>()->Click();
+  EXPECT_FALSE(popUp()->connectionLostScreen->activeSelf());
+  ExpectNoErrors();
+}
+
+TEST_F(PopUpTest, MapsOwnPersistentRootKeepsTheFirstPopUp) {
+  Start("SampleScene");
+  PopUp* first = popUp();
+  world->LoadSceneNow("War");
+  world->Frame(0.02f);
+  EXPECT_EQ(popUp(), first);
+}
+
+}  // namespace zirh::test
