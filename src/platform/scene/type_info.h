@@ -144,7 +144,8 @@ template <class C> struct TypeRegistrar {
 template <class A> using Param = std::remove_cvref_t<A>;
 
 template <class Tuple, size_t... I>
-bool ReadArgs(std::span<const Value> args, Tuple& values, size_t& bad, std::index_sequence<I...>) {
+bool ReadArgs([[maybe_unused]] std::span<const Value> args, [[maybe_unused]] Tuple& values,
+              [[maybe_unused]] size_t& bad, std::index_sequence<I...>) {
   bool ok = true;
   ((ok = ok && (ValueAs(args[I], std::get<I>(values)) || (bad = I, false))), ...);
   return ok;
