@@ -16,7 +16,9 @@ struct DemoScreenshot : test::PresentationFixture {
     MakeWorld();
     OpenWindow(1280, 720);
     world->LoadSceneNow("Demo");
-    auto path = std::filesystem::path(ZIRH_BINARY_DIR) / "demo_test.png";
+    // ctest runs each case in its own process at the same time: each writes its own file.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto path = std::filesystem::path(ZIRH_BINARY_DIR) / (std::string("demo_test_") + test->name() + ".png");
     std::string error;
     ASSERT_TRUE(RunScreenshot(*world, window, path.string(), 5, error)) << error;
     ASSERT_TRUE(LoadPng(path.string(), png, error)) << error;
