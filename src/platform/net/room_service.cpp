@@ -627,8 +627,10 @@ void RoomService::SendTransforms() {
     // The sample of an owned view remembers when it was last sent, in its rotation slot's stead.
     if (sample->fresh && now - sample->velocity.z < interval - 1e-6) continue;
     Vec3 p = v->transform().position();
+    // The body's own velocity where there is one; else the movement since the last update.
     Vec3 velocity{(p.x - sample->position.x) / static_cast<float>(std::max(interval, 1e-3)),
                   (p.y - sample->position.y) / static_cast<float>(std::max(interval, 1e-3)), 0};
+    if (auto* body = v->GetComponent<Rigidbody2D>()) velocity = Vec3(body->velocity());
     wire::TransformSync sync;
     sync.viewId = id;
     sync.position = {p.x, p.y, p.z};
