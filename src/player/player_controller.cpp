@@ -1,5 +1,5 @@
-// The player's tank: set-up on creation and first frame, nametag, bot and bot indicator, and its
-// side of the damage and heal pattern.
+// The player's tank: set-up on creation and first frame, nametag, bot and bot indicator, driving
+// and the camera, and its side of the damage and heal pattern.
 #include "player/player_controller.h"
 
 #include <algorithm>
@@ -9,10 +9,13 @@
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
+#include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
+#include "player/gamepad.h"
 #include "player/player_manager.h"
+#include "ui/sound_manager.h"
 
 namespace zirh {
 
@@ -58,6 +61,7 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& t) {
 ZIRH_REGISTER_COMPONENT(PlayerController, Shooter)
 
 void PlayerController::OnCreate() {
+  rb = Ref<Rigidbody2D>(GetComponent<Rigidbody2D>());
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   if (currentTank == Tank::Op || currentTank == Tank::DShooter) isDropVehicle = true;
   if (currentTank == Tank::Boss) {
@@ -86,6 +90,8 @@ void PlayerController::OnFirstFrame() {
   }
   currentAmmo = magazineSize;
   if (playerCamera) playerCameraTransform = Ref<Transform>(&playerCamera->transform());
+  gamepad = Ref<Gamepad>(Gamepad::Instance(world()));
+  soundManager = Ref<SoundManager>(SoundManager::Instance(world()));
   gameManager = Ref<GameManager>(GameManager::Instance(world()));
   firePointLength = static_cast<int>(firePoints.size());
   if (!disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
@@ -143,7 +149,54 @@ void PlayerController::SpawnBot() {
 }
 
 void PlayerController::Update() {
-  if (!PV || !PV->IsMine() || !botIndicator) return;
+  if (!PV || !PV->IsMine()) return;
+  const float t = world().clock().deltaTime();
+  PointBotIndicator();
+  FollowWithCamera(t);
+  ShakeCamera(t);
+  RollCamera();
+  if (isDrop) return;  // riding a vehicle: the tank waits, its camera hidden
+  if (gameManager && gameManager->showMissionText) {
+    gameManager->showMissionText = false;
+    StartSequence(MissionText());
+  }
+  SendChatOnReturn();
+  RunDownBossHealth(t);
+  FloatCanvas();
+  ShowEmote();
+  FollowCarriedTurret();
+  RequestDropEnd();
+}
+
+void PlayerController::FixedUpdate() {
+  if (!PV || !PV->IsMine()) return;
+  if (isDrop) {
+    if (rb) {
+      rb->SetAngularVelocity(0);
+      rb->SetVelocity({0, 0});
+    }
+    return;
+  }
+  // While the chat is open the last input stays, so a held direction keeps the tank moving.
+  if (gamepad && !(gameManager && gameManager->chatOpen)) {
+    x = gamepad->Horizontal;
+    y = gamepad->Vertical;
+  }
+  Drive();
+}
+
+void PlayerController::Drive() {
+  if (!rb) return;
+  // The speeds are scaled by the physics step as the templates are tuned for; x = 1 turns clockwise.
+  const float h = world().clock().fixedDeltaTime();
+  rb->SetAngularVelocity(-(rotateSpeed * x * h));
+  Vec3 up = transform().up();
+  float speed = moveSpeed * y * h;
+  rb->SetVelocity({up.x * speed, up.y * speed});
+}
+
+void PlayerController::PointBotIndicator() {
+  if (!botIndicator) return;
   if (!botIndicatorTarget) {
     world().Destroy(&botIndicator->gameObject());
     return;
@@ -151,6 +204,99 @@ void PlayerController::Update() {
   Vec3 target = botIndicatorTarget->position();
   Vec3 from = botIndicator->position();
   botIndicator->SetRotation(std::atan2(target.y - from.y, target.x - from.x) * kRad2Deg);
+}
+
+void PlayerController::FollowWithCamera(float t) {
+  if (!playerCameraTransform) return;
+  Vec3 tank = transform().position();
+  Vec3 camera = playerCameraTransform->position();
+  if (disableSmoothness) {
+    playerCameraTransform->SetPosition({tank.x, tank.y, camera.z});
+    return;
+  }
+  float k = std::clamp(static_cast<float>(smoothSpeed) * t, 0.0f, 1.0f);
+  playerCameraTransform->SetPosition({camera.x + (tank.x - camera.x) * k, camera.y + (tank.y - camera.y) * k, camera.z});
+}
+
+void PlayerController::ShakeCamera(float t) {
+  if (shakeTimeRemaining <= 0 || !playerCameraTransform) return;
+  shakeTimeRemaining -= t;
+  float dx = world().random().Range(-1.0f, 1.0f) * shakePower;
+  float dy = world().random().Range(-1.0f, 1.0f) * shakePower;
+  playerCameraTransform->Translate({dx, dy, 0});
+  // The roll's amplitude falls linearly to 0 over the shake.
+  float step = (_power / _length) * rotationMultiplier * t;
+  shakeRot = shakeRot > 0 ? std::max(0.0f, shakeRot - step) : std::min(0.0f, shakeRot + step);
+}
+
+void PlayerController::RollCamera() {
+  if (!playerCameraTransform) return;
+  playerCameraTransform->SetRotation(shakeRot * world().random().Range(-1.0f, 1.0f));
+}
+
+void PlayerController::StartShake() {
+  shakeTimeRemaining = duration;
+  _length = duration;
+  _power = power;
+  shakePower = power;
+  shakeRot = power * rotationMultiplier;
+}
+
+void PlayerController::SendChatOnReturn() {
+  // Return sends the open match chat's line here once the chat exists.
+}
+
+void PlayerController::RunDownBossHealth(float t) {
+  // A boss vehicle wears down on its bar only; its health stays.
+  if (currentTank == Tank::Boss && isDropVehicle && healthBar)
+    if (Slider* bar = healthBar->slider.get()) bar->SetValue(bar->value - t);
+}
+
+void PlayerController::FloatCanvas() {
+  if (playerCanvas) playerCanvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
+}
+
+void PlayerController::ShowEmote() {
+  if (!gamepad) return;
+  auto& room = RoomService::Of(world());
+  const Vec3 above = transform().position() + Vec3{0, 1.2f, 0};
+  if (!gamepad->isVisible && emote) {
+    room.Destroy(emote.get());
+    emote.Reset();
+  }
+  if (gamepad->isVisible && !emote) {
+    GameObject* bubble = room.Instantiate(gamepad->currentEmote, above, 0);
+    if (bubble) bubble->transform().SetParent(nullptr);
+    emote = Ref<GameObject>(bubble);
+  }
+  if (emote) emote->transform().SetPositionAndRotation(above, 0);
+}
+
+void PlayerController::FollowCarriedTurret() {
+  // The carried turret of a drop follows the tank here once drops exist.
+}
+
+void PlayerController::RequestDropEnd() {
+  // Ending a drop by the pad or the X key joins here once drops exist.
+}
+
+Sequence PlayerController::Repeat() {
+  for (;;) {
+    float r = world().random().Range(-0.5f, 0.5f);
+    Vec3 at = transform().position();
+    Vec3 last = oldTrackPos;
+    if (!isDropVehicle && PV && PV->IsMine() && Distance(Vec2{at.x, at.y}, Vec2{last.x, last.y}) >= trackDistance)
+      RoomService::Of(world()).Instantiate(std::string(Templates::SmallTracks), at, transform().rotation());
+    oldTrackPos = at;
+    co_await Wait(trackDelay + r * trackDelay);
+  }
+}
+
+Sequence PlayerController::MissionText() {
+  // The match controller shows and hides the mission; the tank adds the sound as it appears.
+  if (gameManager) StartSequence(gameManager->AnnounceMission());
+  co_await Wait(1);
+  if (soundManager) soundManager->Play(std::string(Sounds::Notification));
 }
 
 void PlayerController::RPC_ChangeNametag(std::string name) {

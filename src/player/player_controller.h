@@ -16,10 +16,12 @@ namespace zirh {
 class Camera;
 class CircleCollider2D;
 class GameManager;
+class Gamepad;
 class HealthBar;
 class PlayerManager;
 class Rigidbody2D;
 class Slider;
+class SoundManager;
 class Text;
 
 class PlayerController : public Shooter {
@@ -62,6 +64,8 @@ class PlayerController : public Shooter {
   bool isDropVehicle = false;
   Ref<GameObject> drop;
   Ref<Transform> playerCameraTransform;
+  Ref<Gamepad> gamepad;
+  Ref<SoundManager> soundManager;
   Ref<GameManager> gameManager;
   int firePointLength = 0;
   int dropCount = 0;
@@ -87,6 +91,13 @@ class PlayerController : public Shooter {
   std::vector<float> dropTimes{DropKinds::DefaultTimes.begin(), DropKinds::DefaultTimes.end()};
   Ref<Transform> killer;
 
+  // A short camera jolt and roll; also run when the tank is hit and survives.
+  void StartShake();
+  // Leaves track marks while the tank moves; nothing in the tank starts it.
+  Sequence Repeat();
+  // The map's mission announcement, with its notification sound.
+  Sequence MissionText();
+
   void TakeDamage(float damage);
   void Heal(float heal);
   void Die();
@@ -98,11 +109,25 @@ class PlayerController : public Shooter {
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+  void FixedUpdate() override;
   void Update() override;
 
  private:
   void SetUpDrops();
   void SpawnBot();
+  // The frame's steps, in the order Update runs them.
+  void PointBotIndicator();
+  void FollowWithCamera(float t);
+  void ShakeCamera(float t);
+  void RollCamera();
+  void SendChatOnReturn();
+  void RunDownBossHealth(float t);
+  void FloatCanvas();
+  void ShowEmote();
+  void FollowCarriedTurret();
+  void RequestDropEnd();
+  // The physics step's turning and driving, set (not added) every step.
+  void Drive();
 };
 
 }  // namespace zirh

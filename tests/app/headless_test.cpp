@@ -84,7 +84,7 @@ TEST(HeadlessTest, BadArgumentsAndDataFailClearly) {
 TEST(HeadlessTest, BrokenContentNamesFileObjectAndField) {
   std::string dir = "/tmp/zirh-broken-content-" + std::to_string(getpid());
   std::string setup = "rm -rf " + dir + " && cp -r " + ZIRH_SOURCE_DIR "/content " + dir +
-                      " && sed -i 's/\"moveSpeed\": 3,/\"moveSpeeed\": 3,/' " + dir + "/templates/TankBase.json";
+                      " && sed -i 's/\"moveSpeed\": [0-9.]*,/\"moveSpeeed\": 3,/' " + dir + "/templates/TankBase.json";
   ASSERT_EQ(system(setup.c_str()), 0);
   auto r = RunProcess(kExe + " --headless --seconds 1 --scene War --content " + dir);
   EXPECT_EQ(r.exitCode, 3);

@@ -1,10 +1,16 @@
-// The player's tank set-up by kind, map and mode.
+// The player's tank: set-up by kind, map and mode; driving, the camera, the floating canvas,
+// emotes and the mission announcement.
 #include "player/player_controller.h"
 
+#include <cmath>
+
 #include "game/game_fixture.h"
+#include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
 #include "platform/widgets/text.h"
+#include "player/gamepad.h"
 #include "player/player_manager.h"
+#include "ui/sound_manager.h"
 
 namespace zirh::test {
 
@@ -14,6 +20,14 @@ struct PlayerControllerTest : GameFixture {
       if (auto* pc = o->GetComponent<PlayerController>()) return pc;
     return nullptr;
   }
+  Gamepad* pad() { return Gamepad::Instance(*world); }
+  // A started War match with the tank past its first frame.
+  PlayerController* Drive(const std::string& tank = {}) {
+    Start("War", 1, tank);
+    world->RunFor(0.2);
+    return Tank();
+  }
+  Vec3 CameraPosition() { return Tank()->playerCameraTransform->position(); }
 };
 
 TEST_F(PlayerControllerTest, OwnedTankStartsFullWithNametagCameraAndBot) {
@@ -90,6 +104,184 @@ TEST_F(PlayerControllerTest, DeathTakesTankAndBotOffTheCountAndRespawns) {
   EXPECT_EQ(gm()->allyCount, allies - 2);
   world->RunFor(10.2);
   EXPECT_EQ(Spawns("Tank-Blue").size(), 2u);
+}
+
+TEST_F(PlayerControllerTest, PadDrivesForwardAndTurnsClockwiseAndStopsAtOnce) {
+  PlayerController* tank = Drive();
+  Vec3 start = tank->transform().position();
+  pad()->Up();
+  world->RunFor(1);
+  Vec3 moved = tank->transform().position();
+  EXPECT_NEAR(moved.x, start.x, 1e-3);
+  // 162 × 0.02 = 3.24 units a second, less the body's drag.
+  EXPECT_GT(moved.y - start.y, 2.6f);
+  EXPECT_LT(moved.y - start.y, 3.3f);
+  pad()->ResetY();
+  world->Frame(0.02f);  // no coasting: the next step stands still
+  EXPECT_LT(tank->rb->velocity().Length(), 1e-4f);
+  Vec3 stopped = tank->transform().position();
+  world->RunFor(0.2);
+  EXPECT_NEAR(Distance(tank->transform().position(), stopped), 0, 1e-4);
+
+  pad()->Right();
+  world->Frame(0.02f);
+  EXPECT_LT(tank->rb->angularVelocity(), 0);  // clockwise
+  world->RunFor(0.5);
+  pad()->ResetX();
+  world->Frame(0.02f);
+  EXPECT_EQ(tank->rb->angularVelocity(), 0);
+  float heading = tank->transform().rotation();
+  EXPECT_LT(heading, -30);
+  pad()->Down();  // backwards along the new facing
+  Vec3 before = tank->transform().position();
+  Vec3 up = tank->transform().up();
+  world->RunFor(0.5);
+  Vec3 d = tank->transform().position() - before;
+  EXPECT_LT(d.x * up.x + d.y * up.y, -1);
+}
+
+TEST_F(PlayerControllerTest, OpenChatKeepsTheLastInputUntilItCloses) {
+  PlayerController* tank = Drive();
+  pad()->Up();
+  world->RunFor(0.1);
+  gm()->chatOpen = true;
+  pad()->ResetY();
+  Vec3 before = tank->transform().position();
+  world->RunFor(0.5);
+  EXPECT_EQ(tank->y, 1);
+  EXPECT_GT(tank->transform().position().y - before.y, 1);
+  gm()->chatOpen = false;
+  world->Frame(0.02f);
+  EXPECT_EQ(tank->y, 0);
+  EXPECT_LT(tank->rb->velocity().Length(), 1e-4f);
+}
+
+TEST_F(PlayerControllerTest, RidingTankStandsStillAndShowsNoEmote) {
+  PlayerController* tank = Drive();
+  tank->isDrop = true;
+  pad()->Up();
+  pad()->Right();
+  Vec3 before = tank->transform().position();
+  pad()->SetEmote("GG");
+  world->RunFor(1);
+  EXPECT_NEAR(Distance(tank->transform().position(), before), 0, 1e-4);
+  EXPECT_FALSE(tank->emote);
+  tank->isDrop = false;  // the ride ends before the emote's time: the rest of it is shown
+  pad()->Reset();
+  world->Frame(0.02f);
+  ASSERT_TRUE(tank->emote);
+  world->RunFor(1.6);
+  EXPECT_FALSE(tank->emote);
+}
+
+TEST_F(PlayerControllerTest, EmoteBubbleIsSpawnedAboveTheTankFollowsItAndGoes) {
+  PlayerController* tank = Drive();
+  pad()->SetEmote("Hello");
+  world->Frame(0.02f);
+  ASSERT_TRUE(tank->emote);
+  auto spawns = Spawns("EmoteHello");
+  ASSERT_EQ(spawns.size(), 1u);
+  EXPECT_EQ(tank->emote->transform().parent(), nullptr);
+  pad()->Up();
+  world->RunFor(1);
+  Vec3 above = tank->transform().position() + Vec3{0, 1.2f, 0};
+  EXPECT_NEAR(Distance(tank->emote->transform().position(), above), 0, 1e-4);
+  world->RunFor(1.6);
+  EXPECT_FALSE(tank->emote);
+  EXPECT_EQ(Spawns("EmoteHello").size(), 1u);
+  ExpectNoErrors();
+}
+
+TEST_F(PlayerControllerTest, CanvasFloatsUprightAboveTheTurningTank) {
+  PlayerController* tank = Drive();
+  Vec3 offset = tank->canvasOffset;
+  EXPECT_GT(offset.y, 0);
+  pad()->Left();
+  world->RunFor(0.5);
+  EXPECT_GT(tank->transform().rotation(), 30);
+  EXPECT_EQ(tank->playerCanvas->rotation(), 0);
+  EXPECT_NEAR(Distance(tank->playerCanvas->position(), tank->transform().position() + offset), 0, 1e-4);
+}
+
+TEST_F(PlayerControllerTest, SmoothCameraLagsAndCatchesUpAndAFixedOneStaysCentred) {
+  PlayerController* tank = Drive();
+  EXPECT_FALSE(tank->disableSmoothness);
+  float z = CameraPosition().z;
+  tank->transform().SetPosition(tank->transform().position() + Vec3{2, 0, 0});
+  Vec3 camera = CameraPosition();
+  Vec3 target = tank->transform().position();
+  world->Frame(0.05f);  // k = 6 × 0.05 = 0.3 of the way
+  EXPECT_NEAR(CameraPosition().x, camera.x + (target.x - camera.x) * 0.3f, 1e-3);
+  EXPECT_EQ(CameraPosition().z, z);
+  world->Frame(0.2f);  // k = 1.2, clamped to 1: onto the tank
+  EXPECT_NEAR(CameraPosition().x, tank->transform().position().x, 1e-4);
+  EXPECT_NEAR(CameraPosition().y, tank->transform().position().y, 1e-4);
+
+  tank->disableSmoothness = true;
+  pad()->Up();
+  for (int i = 0; i < 10; ++i) {
+    world->Frame(0.02f);
+    Vec3 t = tank->transform().position(), c = CameraPosition();
+    EXPECT_NEAR(c.x, t.x, 1e-4);
+    EXPECT_NEAR(c.y, t.y, 1e-4);
+    EXPECT_EQ(c.z, z);
+  }
+}
+
+TEST_F(PlayerControllerTest, ShakeJoltsAndRollsTheCameraThenItStandsUpright) {
+  PlayerController* tank = Drive();
+  tank->disableSmoothness = true;  // the follow re-centres every frame, so each jolt is measurable
+  tank->StartShake();
+  EXPECT_FLOAT_EQ(tank->shakeRot, 0.75f);
+  float rolled = 0;
+  for (int i = 0; i < 5; ++i) {
+    world->Frame(0.02f);
+    Vec3 off = CameraPosition() - tank->transform().position();
+    EXPECT_LE(std::abs(off.x), 0.1f + 1e-5f);
+    EXPECT_LE(std::abs(off.y), 0.1f + 1e-5f);
+    rolled = std::max(rolled, std::abs(tank->playerCameraTransform->rotation()));
+  }
+  EXPECT_GT(rolled, 0);
+  EXPECT_LE(rolled, 0.75f);
+  EXPECT_NEAR(tank->shakeRot, 0.75f - 5 * 0.02f * 3.75f, 1e-4);  // falls at 3.75 degrees a second
+  tank->StartShake();  // a hit during a shake restarts it at full strength
+  EXPECT_FLOAT_EQ(tank->shakeTimeRemaining, 0.2f);
+  EXPECT_FLOAT_EQ(tank->shakeRot, 0.75f);
+  world->RunFor(0.3);
+  EXPECT_EQ(tank->shakeRot, 0);
+  EXPECT_EQ(tank->playerCameraTransform->rotation(), 0);
+}
+
+TEST_F(PlayerControllerTest, RaisedMissionFlagAnnouncesTheMissionWithTheNotification) {
+  PlayerController* tank = Drive();
+  gm()->showMissionText = true;
+  world->Frame(0.02f);
+  EXPECT_FALSE(gm()->showMissionText);
+  world->RunFor(1.05);
+  EXPECT_TRUE(gm()->MissionPopUp->activeSelf());
+  EXPECT_EQ(gm()->MissionPopUpText->text, "<color=#00C0FF>Görev</color>\nÜsden çık ve bütün düşmanları yok et.");
+  bool notified = false;
+  for (Sound& s : SoundManager::Instance(*world)->sounds)
+    if (s.name == "Notification") notified = s.source->isPlaying();
+  EXPECT_TRUE(notified);
+  world->RunFor(8);
+  EXPECT_FALSE(gm()->MissionPopUp->activeSelf());
+  EXPECT_TRUE(tank->gameObject().activeSelf());
+}
+
+TEST_F(PlayerControllerTest, TrackMarksFollowOnlyAMovingTank) {
+  PlayerController* tank = Drive();
+  tank->oldTrackPos = tank->transform().position();
+  tank->StartSequence(tank->Repeat());
+  world->RunFor(2);
+  EXPECT_EQ(Spawns("SmallTracks").size(), 0u);
+  pad()->Up();
+  world->RunFor(2);
+  size_t marks = Spawns("SmallTracks").size();
+  // About 3 units driven in marks at least half a unit apart, every 0.25 to 0.75 seconds.
+  EXPECT_GE(marks, 3u);
+  EXPECT_LE(marks, 8u);
+  ExpectNoErrors();
 }
 
 }  // namespace zirh::test
