@@ -2,6 +2,7 @@
 #include "combat/projectile.h"
 
 #include "combat/munition_lifetime.h"
+#include "match/killfeed.h"
 #include "platform/net/room_service.h"
 
 namespace zirh {
@@ -28,7 +29,9 @@ void Projectile::CreateKillfeed(const std::string& name1, const std::string& ico
   if (PV) PV->RPC("RPC_CreateKillfeed", RpcTarget::All, name1, icon, name2);
 }
 
-void Projectile::RPC_CreateKillfeed(std::string, std::string, std::string) {}
+void Projectile::RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2) {
+  Killfeed::Announce(world(), name1, icon, name2);
+}
 
 void Projectile::RPC_Destroy(int id) {
   auto& room = RoomService::Of(world());

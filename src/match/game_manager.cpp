@@ -1,8 +1,9 @@
-// The match controller's state, head counts, level table and mission announcements.
+// The match controller's state, head counts, level table, mission announcements and chat.
 #include "match/game_manager.h"
 
 #include "combat/combat_vocabulary.h"
 #include "platform/render/camera.h"
+#include "platform/net/room_service.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
@@ -46,8 +47,12 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Operation("SetGraphics", &GameManager::SetGraphics)
       .Operation("SET_Graphics", &GameManager::SetGraphics)
       .Operation("TextChanged", &GameManager::TextChanged)
+      .Operation("ToggleChat", &GameManager::ToggleChat)
       .Rpc("RPC_UpdateEnemyCount", &GameManager::RPC_UpdateEnemyCount)
-      .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount);
+      .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount)
+      .Rpc("RPC_SendMessage", &GameManager::RPC_SendMessage)
+      .Rpc("RPC_SendLvlUpMessage", &GameManager::RPC_SendLvlUpMessage)
+      .Rpc("RPC_LeftMessage", &GameManager::RPC_LeftMessage);
 }
 ZIRH_REGISTER_COMPONENT(GameManager, Component)
 
@@ -98,6 +103,52 @@ void GameManager::RPC_UpdateAllyCount(int amount) {
 
 void GameManager::RefreshCountText() {
   if (enemyCountText) enemyCountText->text = std::to_string(allyCount) + " vs " + std::to_string(enemyCount);
+}
+
+void GameManager::ToggleChat() {
+  chatOpen = chat ? !chat->activeSelf() : !chatOpen;
+  if (chat) chat->SetActive(chatOpen);
+  // The open window takes the typed letters at once; a closed one gives them back to the game.
+  if (!chatText) return;
+  if (chatOpen) chatText->ActivateInputField();
+  else chatText->DeactivateInputField();
+}
+
+void GameManager::SendMessage(const Transform*) {
+  if (!chatText) return;
+  const std::string message = chatText->text;
+  // Lines that start with a slash or a space are kept back for commands.
+  if (message.empty() || message[0] == '/' || message[0] == ' ') return;
+  const std::string& user = RoomService::Of(world()).NickName();
+  if (PV) PV->RPC("RPC_SendMessage", RpcTarget::All, user, message);
+  else RPC_SendMessage(user, message);
+  chatText->SetText("");
+  if (chatTextChild) chatTextChild->text.clear();
+}
+
+void GameManager::SendLvlUpMessage(int level, int money) {
+  const std::string& user = RoomService::Of(world()).NickName();
+  if (PV) PV->RPC("RPC_SendLvlUpMessage", RpcTarget::All, user, std::to_string(level), std::to_string(money));
+  else RPC_SendLvlUpMessage(user, std::to_string(level), std::to_string(money));
+}
+
+void GameManager::RPC_SendMessage(std::string user, std::string message) {
+  AppendChatLine("\n<color=#dcdde1>" + user + "</color>: " + message);
+}
+
+void GameManager::RPC_SendLvlUpMessage(std::string user, std::string level, std::string money) {
+  AppendChatLine("\n<color=#dcdde1><color=#4cd137>" + user + "</color><color=#FFC000> " + level +
+                 ".</color> seviyeye ulaştı ve<color=#00C0FF> $" + money + "</color> kazandı!</color>");
+}
+
+void GameManager::RPC_LeftMessage(std::string user) {
+  AppendChatLine("\n<color=#ff1100>" + user + " oyundan ayrıldı.</color>");
+}
+
+void GameManager::AppendChatLine(const std::string& line) {
+  // Both texts keep the whole match; nothing is ever taken out.
+  if (chatField) chatField->text += line;
+  if (tinyChatField) tinyChatField->text += line;
 }
 
 int GameManager::GetLevel(int xp) const {

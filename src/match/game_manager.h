@@ -1,5 +1,5 @@
 // GameManager: the match controller — display references, shared flags, the head counts kept
-// identical on every machine, the level table and the mission announcements.
+// identical on every machine, the level table, the mission announcements and the match chat.
 #pragma once
 
 #include <string>
@@ -34,10 +34,10 @@ class GameManager : public Component {
   TemplateRef ShootEffect;
   std::vector<Icon> Icons;
   Ref<GameObject> chat;
-  Ref<Text> chatText;
+  Ref<InputField> chatText;
   Ref<Text> chatTextChild;
-  Ref<InputField> chatField;
-  Ref<InputField> tinyChatField;
+  Ref<Text> chatField;
+  Ref<Text> tinyChatField;
   Ref<GameObject> LevelUpPopUp;
   Ref<Text> LevelUpPopUpText;
   Ref<GameObject> MissionPopUp;
@@ -71,8 +71,19 @@ class GameManager : public Component {
   // Shows the active map's mission for 8 seconds after a second.
   Sequence AnnounceMission();
 
+  // Shows or hides the chat window; bound to the chat button.
+  void ToggleChat();
+  // Sends the typed line to everybody unless it is empty or starts with "/" or a space. The
+  // sender's transform is not used.
+  void SendMessage(const Transform* sender = nullptr);
+  // Announces a level reached, with its money reward, to everybody.
+  void SendLvlUpMessage(int level, int money);
+
   void RPC_UpdateEnemyCount(int amount);
   void RPC_UpdateAllyCount(int amount);
+  void RPC_SendMessage(std::string user, std::string message);
+  void RPC_SendLvlUpMessage(std::string user, std::string level, std::string money);
+  void RPC_LeftMessage(std::string user);
 
  protected:
   void OnCreate() override;
@@ -80,6 +91,8 @@ class GameManager : public Component {
 
  private:
   void RefreshCountText();
+  // Appends one line to the window's and the small message text.
+  void AppendChatLine(const std::string& line);
 };
 
 }  // namespace zirh

@@ -1,0 +1,23 @@
+// Menu: one panel of the menu scene, known by name, shown and hidden by the menu manager.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/component.h"
+#include "platform/scene/type_info.h"
+
+namespace zirh {
+
+class Menu : public Component {
+  ZIRH_COMPONENT(Menu)
+ public:
+  std::string menuName;
+  bool open = false;
+
+  void Open();
+  void Close();
+  // For buttons: asks the menu manager to open this panel alone, with the click sound.
+  void OpenMenu();
+};
+
+}  // namespace zirh

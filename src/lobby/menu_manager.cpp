@@ -1,0 +1,43 @@
+// Switching the menu scene's panels.
+#include "lobby/menu_manager.h"
+
+#include "platform/scene/world.h"
+#include "ui/sound_manager.h"
+
+namespace zirh {
+
+void MenuManager::Describe(TypeBuilder<MenuManager>& t) {
+  void (MenuManager::*byName)(std::string) = &MenuManager::OpenMenu;
+  t.Field("menus", &MenuManager::menus).Operation("OpenMenu", byName).Operation("CloseMenus", &MenuManager::CloseMenus);
+}
+ZIRH_REGISTER_COMPONENT(MenuManager, Component)
+
+void MenuManager::OnCreate() {
+  // The newest manager takes over: each menu scene load brings its own panels.
+  world().SetInstance(this);
+}
+
+void MenuManager::OpenMenu(std::string menuName) {
+  for (Ref<Menu>& ref : menus) {
+    Menu* menu = ref.get();
+    if (!menu) continue;
+    if (menu->menuName == kOfflineRoom || menu->menuName == menuName) menu->Open();
+    else if (menu->open) menu->Close();
+  }
+}
+
+void MenuManager::OpenMenu(Menu& menu) {
+  if (SoundManager* sound = SoundManager::Instance(world())) sound->Play("Hit");
+  CloseMenus();
+  menu.Open();
+}
+
+void MenuManager::CloseMenu(Menu& menu) { menu.Close(); }
+
+void MenuManager::CloseMenus() {
+  // Only panels this manager opened (open set) are closed; one shown by other means stays.
+  for (Ref<Menu>& ref : menus)
+    if (Menu* menu = ref.get(); menu && menu->open) menu->Close();
+}
+
+}  // namespace zirh
