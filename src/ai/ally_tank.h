@@ -1,27 +1,22 @@
 // AllyTank: an ally tank steered by the game, and the player's bot.
 #pragma once
 
-#include "combat/combat_vocabulary.h"
-#include "combat/shooter.h"
-#include "platform/net/network_view.h"
-#include "platform/scene/type_info.h"
+#include "ai/ai_tank.h"
 
 namespace zirh {
 
-class AllyTank : public Shooter {
+class AllyTank : public AiTank {
   ZIRH_COMPONENT(AllyTank)
  public:
-  using BulletType = AiBulletType;
-
   Ref<Transform> myPlayer;  // the player's tank this bot follows; empty for map allies
   bool isBot = false;
-  BulletType defaultBullet = BulletType::Ally;
-  float maxHealth = 0;
+  float maxHealth = 4;
   float currentHealth = 0;
-  Ref<NetworkView> PV;
 
  protected:
-  void OnCreate() override;
+  std::string_view ShotTemplate(BulletType kind) const override;
+  // A rocket is fired with damage 0, so the munition factory gives it its own.
+  float ShotDamage(std::string_view shotTemplate) const override;
 };
 
 }  // namespace zirh

@@ -1,0 +1,144 @@
+// The detection scan, target ordering, volleys, reload and facing step of the AI units.
+#include "ai/ai_unit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics_world.h"
+#include "player/player_controller.h"
+
+namespace zirh {
+
+void AiUnit::Describe(TypeBuilder<AiUnit>& t) {
+  t.Field("firePoints", &AiUnit::firePoints)
+      .Field("targetTags", &AiUnit::targetTags)
+      .Field("defaultBullet", &AiUnit::defaultBullet)
+      .Field("bulletSpeed", &AiUnit::bulletSpeed)
+      .Field("bulletSpread", &AiUnit::bulletSpread)
+      .Field("fireRate", &AiUnit::fireRate)
+      .Field("magazineSize", &AiUnit::magazineSize)
+      .Field("reloadTime", &AiUnit::reloadTime)
+      .Field("fov", &AiUnit::fov)
+      .Field("range", &AiUnit::range)
+      .Field("targetMask", &AiUnit::targetMask)
+      .Field("obsactleMask", &AiUnit::obsactleMask)
+      .Field("rotateSpeed", &AiUnit::rotateSpeed);
+}
+ZIRH_REGISTER_COMPONENT(AiUnit, Shooter)
+
+void AiUnit::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
+
+Sequence AiUnit::DetectTrigger() {
+  for (;;) {
+    // A copy that stops owning the unit still runs the second pass but no longer decides.
+    const bool owned = IsOwned();
+    if (owned) {
+      ReloadChecks();
+      FirstPass();
+    }
+    SecondPass();
+    if (owned) Decision();
+    co_await Wait(0.5);
+  }
+}
+
+Sequence AiUnit::Reload() {
+  isReloading = true;
+  co_await Wait(reloadTime);
+  currentAmmo = magazineSize;
+  isReloading = false;
+}
+
+void AiUnit::StartReload() {
+  isReloading = true;  // at once, so one cycle never starts two
+  StartSequence(Reload());
+}
+
+void AiUnit::ReloadChecks() {
+  if (currentAmmo < 1 && !isReloading) StartReload();
+  // Out of a fight a partly spent magazine is topped up.
+  if (targets.empty() && !isReloading && currentAmmo != magazineSize) StartReload();
+}
+
+bool AiUnit::HasTag(const GameObject& object) const {
+  return std::find(targetTags.begin(), targetTags.end(), object.tag) != targetTags.end();
+}
+
+void AiUnit::FirstPass() {
+  targets.clear();
+  auto& physics = PhysicsWorld::Of(world());
+  const Vec2 origin = transform().position().xy();
+  const float radius = ScanRadius();
+  physics.OverlapCircle(origin, radius, found_);
+  for (Collider2D* collider : found_) {
+    GameObject& candidate = collider->gameObject();
+    if (HasTag(candidate) && !collider->isTrigger) {
+      // Seen when the nearest thing on the target layers that way is a target and no obstacle
+      // lies within the scan radius that way, even beyond the candidate.
+      const Vec2 toward = candidate.transform().position().xy() - origin;
+      auto seen = physics.Raycast(origin, toward, radius, targetMask);
+      if (seen && HasTag(seen->gameObject()) && !physics.Raycast(origin, toward, radius, obsactleMask))
+        targets.emplace_back(&candidate);
+    }
+    ScanCollider(*collider);
+  }
+  std::stable_sort(targets.begin(), targets.end(), [this](const Ref<GameObject>& a, const Ref<GameObject>& b) {
+    return SortByDistance(*a, *b) < 0;
+  });
+  AfterFirstPass();
+}
+
+void AiUnit::SecondPass() {
+  auto& physics = PhysicsWorld::Of(world());
+  const Vec3 here = transform().position();
+  physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask);
+  for (Collider2D* collider : found_) {
+    if (collider->isTrigger) continue;
+    GameObject& candidate = collider->gameObject();
+    if (!HasTag(candidate)) continue;
+    const Vec3 toward = collider->transform().position() - here;
+    const bool blocked = physics.Raycast(here.xy(), toward.Normalized().xy(), toward.Length(), obsactleMask).has_value();
+    auto listed = std::find(targets.begin(), targets.end(), &candidate);
+    if (listed == targets.end() && !blocked) targets.emplace_back(&candidate);
+    else if (listed != targets.end() && blocked) targets.erase(listed);
+  }
+}
+
+void AiUnit::Decision() {
+  std::erase_if(targets, [](const Ref<GameObject>& t) { return !t; });
+  if (GameObject* target = FirstTarget()) Decide(*target);
+}
+
+int AiUnit::SortByDistance(const GameObject& a, const GameObject& b) const {
+  const Vec3 here = transform().position();
+  const Vec3 da = a.transform().position() - here, db = b.transform().position() - here;
+  const float sa = da.x * da.x + da.y * da.y + da.z * da.z;
+  const float sb = db.x * db.x + db.y * db.y + db.z * db.z;
+  return sa < sb ? -1 : (sa > sb ? 1 : 0);
+}
+
+GameObject* AiUnit::FirstTarget() const { return targets.empty() ? nullptr : targets.front().get(); }
+
+void AiUnit::Volley(GameObject& target) {
+  currentAmmo -= 1;
+  fireRate_ = static_cast<float>(world().clock().time()) + 1 / fireRate;
+  bool hidden = false;
+  if (SparesHiddenPlayers() && target.CompareTag(Tags::Player))
+    if (auto* player = target.GetComponentInParent<PlayerController>()) hidden = player->inBush;
+  const std::string_view shot = ShotTemplate(defaultBullet);
+  for (const Ref<Transform>& point : firePoints) {
+    if (hidden || shot.empty() || !point) continue;
+    Shoot(std::string(shot), *point, ShotDamage(shot), bulletSpeed, bulletSpread, &transform());
+  }
+}
+
+float AiUnit::FacingStep(float current, Vec3 from, Vec3 to, float factor) {
+  const float dx = to.x - from.x, dy = to.y - from.y;
+  // x first: the angle of the point clockwise from the up axis, turned about the negative view axis.
+  const float goal = -std::atan2(dx, dy) * kRad2Deg;
+  const float turn = std::remainder(goal - current, 360.0f);  // the shorter way round
+  return current + turn * std::clamp(factor, 0.0f, 1.0f);
+}
+
+}  // namespace zirh

@@ -1,0 +1,89 @@
+// AiUnit: how every unit the game steers finds, orders, faces and shoots its targets: a detection
+// scan every half second, a target list nearest first, and volleys limited by a fire rate, a
+// magazine and a reload. The unit classes say what differs (scan radius, bullets, decision).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combat/combat_vocabulary.h"
+#include "combat/shooter.h"
+#include "platform/net/network_view.h"
+#include "platform/scene/math.h"
+#include "platform/scene/type_info.h"
+
+namespace zirh {
+
+class Collider2D;
+
+class AiUnit : public Shooter {
+  ZIRH_COMPONENT(AiUnit)
+ public:
+  using BulletType = AiBulletType;
+
+  std::vector<Ref<Transform>> firePoints;
+  std::vector<std::string> targetTags;
+  std::vector<Ref<GameObject>> targets;
+  BulletType defaultBullet = BulletType::Player;
+  float bulletSpeed = 250;
+  float bulletSpread = 5;
+  float fireRate = 4;
+  float fireRate_ = 0;
+  int magazineSize = 1;
+  int currentAmmo = 0;
+  float reloadTime = 4;
+  bool isReloading = false;
+  float fov = 45;
+  float range = 5;
+  uint32_t targetMask = 0;
+  uint32_t obsactleMask = 0;
+  float rotateSpeed = 2.5f;
+  Ref<NetworkView> PV;
+
+  // Repeats every 0.5 seconds for as long as the unit exists; started once by the owner's start-up.
+  Sequence DetectTrigger();
+  Sequence Reload();
+  // Negative when a is nearer to the unit than b, 0 when as near, positive when farther.
+  int SortByDistance(const GameObject& a, const GameObject& b) const;
+  // One shot from each fire point at the target; spends a volley and the fire-rate time even when
+  // every fire point is skipped.
+  void Volley(GameObject& target);
+
+  // The first entry of the target list, while its object still exists.
+  GameObject* FirstTarget() const;
+  bool IsOwned() const { return PV && PV->IsMine(); }
+
+ protected:
+  void OnCreate() override;
+
+  virtual float ScanRadius() const = 0;
+  // What the unit does with its first target after each scan.
+  virtual void Decide(GameObject& target) = 0;
+  // The template a fire point shoots for the bullet kind; empty fires nothing.
+  virtual std::string_view ShotTemplate(BulletType kind) const = 0;
+  virtual float ShotDamage(std::string_view shotTemplate) const = 0;
+  // Enemy units hold fire at a player hidden in a bush.
+  virtual bool SparesHiddenPlayers() const { return false; }
+  // Extra work of the first pass for each collider the query found (enemy tanks' bushes).
+  virtual void ScanCollider(Collider2D&) {}
+  // After the first pass has sorted the list (turrets' range trigger).
+  virtual void AfterFirstPass() {}
+
+  // The rotation one facing step reaches from current toward the point, seen from the point from:
+  // the goal turns the up vector onto the point, and the step covers factor of the way.
+  static float FacingStep(float current, Vec3 from, Vec3 to, float factor);
+  bool HasTag(const GameObject& object) const;
+
+ private:
+  void ReloadChecks();
+  void StartReload();
+  void FirstPass();
+  void SecondPass();
+  void Decision();
+
+  std::vector<Collider2D*> found_;  // kept between scans: the query refills it
+};
+
+}  // namespace zirh

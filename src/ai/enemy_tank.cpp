@@ -1,0 +1,156 @@
+// The enemy tank: start-up, the physics step (canvas, driving, facing, patrol and attacker route),
+// bush messages, mines, summons, track marks, and its side of the damage pattern.
+#include "ai/enemy_tank.h"
+
+#include "combat/health_bar.h"
+#include "match/game_manager.h"
+#include "platform/net/room_service.h"
+#include "platform/physics/collider_2d.h"
+
+namespace zirh {
+
+void EnemyTank::Describe(TypeBuilder<EnemyTank>& t) {
+  t.Field("healthBar", &EnemyTank::healthBar)
+      .Field("headlightParent", &EnemyTank::headlightParent)
+      .Field("canvas", &EnemyTank::canvas)
+      .Field("maxHealth", &EnemyTank::maxHealth)
+      .Field("placeMineTime", &EnemyTank::placeMineTime)
+      .Field("placeMineSpread", &EnemyTank::placeMineSpread)
+      .Field("canPlaceMine", &EnemyTank::canPlaceMine)
+      .Field("trackDelay", &EnemyTank::trackDelay)
+      .Field("trackDistance", &EnemyTank::trackDistance)
+      .Field("isAttacker", &EnemyTank::isAttacker)
+      .Field("isAttackerLoop", &EnemyTank::isAttackerLoop)
+      .Field("targetPoints", &EnemyTank::targetPoints)
+      .Field("bossHealth", &EnemyTank::bossHealth)
+      .Field("summonDelay", &EnemyTank::summonDelay)
+      .Field("canSummon", &EnemyTank::canSummon)
+      .Field("spawnPoints", &EnemyTank::spawnPoints)
+      .Rpc("RPC_TakeDamage", &EnemyTank::RPC_TakeDamage)
+      .Rpc("RPC_Offset", &EnemyTank::RPC_Offset);
+}
+ZIRH_REGISTER_COMPONENT(EnemyTank, AiTank)
+
+void EnemyTank::OnFirstFrame() {
+  if (bossHealth != 0) maxHealth = bossHealth;
+  if (canvas) canvasOffset = canvasOffset_ = canvas->localPosition();
+  currentHealth = maxHealth;
+  // The points stay where the map put them while the tank drives among them.
+  if (patrolTransform) patrolTransform->SetParent(nullptr, true);
+  if (healthBar) healthBar->SetMaxHealth(maxHealth);
+  currentAmmo = magazineSize;
+  if (IsOwned()) {
+    if (GameManager* gm = GameManager::Instance(world())) gm->UpdateEnemyCount(1);
+    StartSequence(DetectTrigger());
+    if (canPlaceMine) StartSequence(PlaceMine());
+    oldTrackPos = transform().position();
+    StartSequence(Repeat());
+  }
+  // Every copy summons, so each machine in the room adds tanks of its own.
+  if (canSummon) StartSequence(SpawnEnemy());
+  gameManager = Ref<GameManager>(GameManager::Instance(world()));
+}
+
+void EnemyTank::FixedUpdate() {
+  if (!IsOwned()) return;
+  FollowWithCanvas();
+  DriveByFlags();
+  if (GameObject* target = FirstTarget()) RotateTank(target->transform());
+  if (!targets.empty()) return;
+  if (isAttacker) FollowRoute();
+  else Patrol();
+}
+
+void EnemyTank::FollowWithCanvas() {
+  if (canvas) canvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
+}
+
+void EnemyTank::FollowRoute() {
+  const int count = static_cast<int>(targetPoints.size());
+  if (point >= count || isWaiting) return;  // a finished route: the tank stands
+  if (!targetPoints[point]) return;
+  const Vec3 at = targetPoints[point]->position();
+  if (DistanceTo(at) <= patrolStopDistance) {
+    ++point;
+    if (isAttackerLoop && point >= count) point = 0;
+    return;
+  }
+  TurnOrDrive(at);
+}
+
+void EnemyTank::ScanCollider(Collider2D& collider) {
+  GameObject& bush = collider.gameObject();
+  if (!bush.CompareTag(Tags::Bush) || !PV) return;
+  // Every bush in sight sends its message each scan; the last one of the scan decides.
+  const bool inside = DistanceTo(bush.transform().position()) < 0.5f;
+  PV->RPC("RPC_Offset", RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
+}
+
+Sequence EnemyTank::PlaceMine() {
+  co_await Wait(placeMineTime + world().random().Range(-placeMineSpread, placeMineSpread));
+  RoomService::Of(world()).Instantiate(std::string(Templates::Mine), transform().position(), 0);
+}
+
+Sequence EnemyTank::SpawnEnemy() {
+  for (;;) {
+    co_await Wait(summonDelay);
+    const int count = static_cast<int>(spawnPoints.size());
+    if (count == 0) continue;
+    const Ref<Transform>& at = spawnPoints[world().random().Range(0, count)];
+    if (!at) continue;
+    GameObject* summoned = RoomService::Of(world()).Instantiate(std::string(Templates::SummonedEnemy), at->position(), 0);
+    if (!summoned) continue;
+    if (auto* tank = summoned->GetComponent<EnemyTank>()) tank->defaultBullet = BulletType::Boss;
+  }
+}
+
+Sequence EnemyTank::Repeat() {
+  for (;;) {
+    const float r = world().random().Range(-0.5f, 0.5f);
+    const Vec3 here = transform().position();
+    if (IsOwned() && Distance(here, oldTrackPos) >= trackDistance)
+      RoomService::Of(world()).Instantiate(std::string(Templates::LargeTracks), here, transform().rotation());
+    oldTrackPos = here;
+    co_await Wait(trackDelay + r * trackDelay);
+  }
+}
+
+std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
+  switch (kind) {
+    case BulletType::Enemy: return Templates::EnemyBullet;
+    case BulletType::Boss: return Templates::EnemyBossBullet;
+    default: return {};
+  }
+}
+
+void EnemyTank::TakeDamage(float _damage) {
+  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, _damage);
+  else RPC_TakeDamage(_damage);
+}
+
+void EnemyTank::RPC_TakeDamage(float _damage) {
+  if (!ReceiveDamage(currentHealth, healthBar.get(), _damage, IsOwned())) return;
+  GameManager* gm = gameManager ? gameManager.get() : GameManager::Instance(world());
+  if (gm) gm->UpdateEnemyCount(-1);
+  Die();
+}
+
+void EnemyTank::Die() {
+  auto& room = RoomService::Of(world());
+  const Vec3 at = transform().position();
+  room.Instantiate(std::string(Templates::ExplosionMark), at, 0);
+  room.Instantiate(std::string(Templates::Health), at, 0);
+  room.Destroy(&gameObject());
+}
+
+void EnemyTank::RPC_Offset(std::string var) {
+  if (var == BushStates::InBush) {
+    canvasOffset = Vec3{};
+    if (headlightParent) headlightParent->SetActive(false);
+  } else if (var == BushStates::LeftBush) {
+    canvasOffset = canvasOffset_;
+    if (headlightParent) headlightParent->SetActive(true);
+  }
+}
+
+}  // namespace zirh

@@ -1,0 +1,68 @@
+// EnemyTank: the enemy's tank, placed in a map or summoned by a boss. It patrols or drives its
+// attacker route until its scan finds a target, then fights it; settings make it lay a mine,
+// carry a boss's health or summon tanks. The owned copy steers, fires and decides death.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ai/ai_tank.h"
+
+namespace zirh {
+
+class GameManager;
+class HealthBar;
+
+class EnemyTank : public AiTank {
+  ZIRH_COMPONENT(EnemyTank)
+ public:
+  Ref<HealthBar> healthBar;
+  Ref<GameObject> headlightParent;
+  Ref<Transform> canvas;
+  float maxHealth = 4;
+  int placeMineTime = 100;
+  int placeMineSpread = 50;
+  bool canPlaceMine = true;
+  float trackDelay = 2;
+  float trackDistance = 0.5f;
+  bool isAttacker = false;
+  bool isAttackerLoop = false;
+  std::vector<Ref<Transform>> targetPoints;
+  float bossHealth = 0;
+  float summonDelay = 0;
+  bool canSummon = false;
+  std::vector<Ref<Transform>> spawnPoints;
+  float currentHealth = 0;
+  Vec3 canvasOffset;
+  Vec3 canvasOffset_;
+  Ref<GameManager> gameManager;
+  Vec3 oldTrackPos;
+  int point = 0;  // the attacker route point the tank heads for
+
+  void TakeDamage(float _damage);
+  // Owner only: the wreck and a health pick-up, then the tank leaves every machine.
+  void Die();
+  // One mine, placeMineTime plus a spread of seconds after start-up.
+  Sequence PlaceMine();
+  // A "Lvl 1 Enemy" at a random spawn point every summonDelay seconds, on every copy.
+  Sequence SpawnEnemy();
+  // Track marks behind the moving tank.
+  Sequence Repeat();
+
+  void RPC_TakeDamage(float _damage);
+  void RPC_Offset(std::string var);
+
+ protected:
+  void OnFirstFrame() override;
+  void FixedUpdate() override;
+
+  std::string_view ShotTemplate(BulletType kind) const override;
+  bool SparesHiddenPlayers() const override { return true; }
+  void ScanCollider(Collider2D& collider) override;
+
+ private:
+  void FollowWithCanvas();
+  void FollowRoute();
+};
+
+}  // namespace zirh

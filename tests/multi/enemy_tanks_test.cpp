@@ -1,0 +1,57 @@
+// Enemy tanks in a room: the owner alone decides death and counts, and every copy of a summoner
+// summons tanks of its own machine.
+#include "multi/multi_fixture.h"
+
+#include <set>
+
+#include "ai/enemy_tank.h"
+
+namespace zirh::test {
+
+using EnemyTanksTest = MultiFixture;
+
+TEST_F(EnemyTanksTest, DamageFromAnyMachineKillsOnTheOwnerOnce) {
+  Machine& host = Host("Oda", "SampleScene");
+  Machine& guest = Guest("Misafir");
+  Step(3);
+  ASSERT_NE(RoomService::Of(*host.world).Instantiate("Lvl 1 Enemy", {2, 0, 0}, 0), nullptr);
+  Step(5);
+  auto* copy = guest.Find<EnemyTank>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->IsOwned());
+  EXPECT_EQ(host.gm()->enemyCount, 1);
+  EXPECT_EQ(guest.gm()->enemyCount, 1);  // counted by the owner only, on every machine
+
+  copy->TakeDamage(copy->maxHealth);
+  copy->TakeDamage(copy->maxHealth);
+  EXPECT_FLOAT_EQ(copy->currentHealth, -copy->maxHealth);  // a copy owned elsewhere keeps subtracting
+  EXPECT_NE(guest.Find<EnemyTank>(), nullptr);              // and decides nothing
+  Step(5);
+  EXPECT_EQ(host.gm()->enemyCount, 0);
+  EXPECT_EQ(guest.gm()->enemyCount, 0);
+  for (Machine* m : {&host, &guest}) {
+    EXPECT_EQ(m->Find<EnemyTank>(), nullptr) << m->world->name();
+    bool pickUp = false;
+    for (GameObject* o : m->world->RootObjects()) pickUp |= o->name == "Health";
+    EXPECT_TRUE(pickUp) << m->world->name();
+  }
+}
+
+TEST_F(EnemyTanksTest, EveryCopyOfASummonerSummonsForItsOwnMachine) {
+  Machine& host = Host("Oda", "SampleScene");
+  Machine& second = Guest("İkinci");
+  Machine& third = Guest("Üçüncü");
+  Step(3);
+  ASSERT_NE(RoomService::Of(*host.world).Instantiate("Boss Enemy", {}, 0), nullptr);
+  RunFor(20.5);  // one summon interval of the template
+  std::set<int> owners;
+  for (Machine* m : {&host, &second, &third}) {
+    EXPECT_EQ(m->FindAll<EnemyTank>().size(), 4u) << m->world->name();
+    EXPECT_EQ(m->gm()->enemyCount, 4) << m->world->name();
+  }
+  for (EnemyTank* tank : host.FindAll<EnemyTank>())
+    if (tank->gameObject().name == "Lvl 1 Enemy") owners.insert(tank->PV->ownerActor);
+  EXPECT_EQ(owners.size(), 3u);
+}
+
+}  // namespace zirh::test
