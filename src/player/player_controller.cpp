@@ -1,5 +1,5 @@
 // The player's tank: set-up on creation and first frame, nametag, bot and bot indicator, driving
-// and the camera, and its side of the damage and heal pattern.
+// and the camera, firing and reload, and its side of the damage and heal pattern.
 #include "player/player_controller.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
+#include "platform/input/input.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
@@ -166,6 +167,7 @@ void PlayerController::Update() {
   ShowEmote();
   FollowCarriedTurret();
   RequestDropEnd();
+  RequestFireOrReload(t);
 }
 
 void PlayerController::FixedUpdate() {
@@ -182,6 +184,7 @@ void PlayerController::FixedUpdate() {
     x = gamepad->Horizontal;
     y = gamepad->Vertical;
   }
+  FireDueShot();
   Drive();
 }
 
@@ -243,7 +246,8 @@ void PlayerController::StartShake() {
 }
 
 void PlayerController::SendChatOnReturn() {
-  // Return sends the open match chat's line here once the chat exists.
+  if (gameManager && gameManager->chatOpen && world().Service<Input>().GetKeyDown("Return"))
+    gameManager->SendMessage(&transform());
 }
 
 void PlayerController::RunDownBossHealth(float t) {
@@ -278,6 +282,107 @@ void PlayerController::FollowCarriedTurret() {
 
 void PlayerController::RequestDropEnd() {
   // Ending a drop by the pad or the X key joins here once drops exist.
+}
+
+void PlayerController::RequestFireOrReload(float t) {
+  if (isReloading) {
+    if (reloadBar) reloadBar->SetValue(reloadBar->value + t);
+    return;
+  }
+  if (currentAmmo <= 0) {
+    StartSequence(Reload());  // an empty magazine reloads by itself, also while the chat is open
+    return;
+  }
+  const Input& in = world().Service<Input>();
+  const bool chatOpen = gameManager && gameManager->chatOpen;
+  const bool reload = (gamepad && gamepad->isReload) || in.GetKeyDown("R");
+  if (reload && !chatOpen && currentAmmo != magazineSize) {
+    if (reloadBar) reloadBar->SetValue(0);
+    StartSequence(Reload());
+    return;
+  }
+  const bool fire = (gamepad && gamepad->isShoot) || in.GetKey("Space");
+  const double now = world().clock().time();
+  if (fire && !chatOpen && now >= fireRate_) {
+    isShooting = true;
+    fireRate_ = static_cast<float>(now + 1 / fireRate);
+  }
+}
+
+Sequence PlayerController::Reload() {
+  isReloading = true;
+  co_await Wait(reloadTime);
+  currentAmmo = magazineSize;
+  isReloading = false;
+}
+
+void PlayerController::FireDueShot() {
+  if (!isShooting) return;
+  PlaySound(std::string(Sounds::Shoot));
+  currentAmmo -= 1;
+  if (reloadBar && magazineSize > 0) reloadBar->SetValue(reloadBar->value - reloadBar->maxValue / magazineSize);
+  inBush = false;  // firing gives the tank away
+  isShooting = false;
+  // A row that launches nothing still used up the shot.
+  for (size_t i = 0; i < firePoints.size(); ++i)
+    if (Transform* point = firePoints[i].get()) LaunchFrom(*point, i);
+}
+
+void PlayerController::LaunchFrom(Transform& point, size_t index) {
+  namespace T = Templates;
+  switch (currentTank) {
+    case Tank::Ally:
+      Shoot(std::string(T::AllyBullet), point, bulletDamage, bulletSpeed, bulletSpread, &transform());
+      ShowMuzzleFlash();
+      return;
+    case Tank::Boss:
+      Shoot(std::string(T::PlayerBullet), point, bulletDamage, bulletSpeed, bulletSpread, &transform());
+      return;
+    case Tank::Op:
+      if (index == 0) Penetrator(std::string(T::Penetrator), point, bulletDamage, bulletSpeed, targetTags, &transform());
+      else Missile(std::string(T::PlayerMissile), point, bulletDamage, bulletSpeed, missileRotateSpeed, targetTags,
+                   missileSpotRange, &transform());
+      return;
+    case Tank::DShooter:
+      Penetrator(std::string(T::Penetrator), point, bulletDamage, bulletSpeed, targetTags, &transform());
+      return;
+    default:
+      LaunchByBullet(point);
+  }
+}
+
+void PlayerController::LaunchByBullet(Transform& point) {
+  namespace B = BulletKinds;
+  namespace T = Templates;
+  const bool known = defaultBullet == B::Normal || defaultBullet == B::Ally || defaultBullet == B::Missile ||
+                     defaultBullet == B::Penetrator;
+  // The drops' weapons replace the bullet kind; both at once fire nothing.
+  const bool missiles = known && isUsingMissiles, piercing = known && isUsingPenetrator;
+  if (missiles && piercing) return;
+  if (missiles || (!piercing && defaultBullet == B::Missile)) {
+    std::string_view name = missiles && defaultBullet == B::Penetrator ? T::Missile : T::PlayerMissile;
+    Missile(std::string(name), point, bulletDamage, bulletSpeed, missileRotateSpeed, targetTags, missileSpotRange,
+            &transform());
+  } else if (piercing || defaultBullet == B::Penetrator) {
+    Penetrator(std::string(T::Penetrator), point, bulletDamage, bulletSpeed, targetTags, &transform());
+  } else if (defaultBullet == B::Normal || defaultBullet == B::Ally) {
+    std::string_view name = defaultBullet == B::Ally ? T::AllyBullet : T::PlayerBullet;
+    Shoot(std::string(name), point, bulletDamage, bulletSpeed, bulletSpread, &transform());
+  }
+}
+
+void PlayerController::ShowMuzzleFlash() {
+  if (!smokePoint || !gameManager || gameManager->ShootEffect.empty()) return;
+  // Only this machine sees its own flash.
+  GameObject* flash = world().Instantiate(gameManager->ShootEffect.name, smokePoint->position(), smokePoint->rotation());
+  if (!flash) return;
+  flash->transform().SetParent(smokePoint.get());
+  flash->transform().SetLocalPosition({});
+  flash->transform().SetLocalRotation(0);
+}
+
+void PlayerController::PlaySound(std::string /*sound*/) {
+  if (soundManager) soundManager->Play(std::string(Sounds::Shoot));
 }
 
 Sequence PlayerController::Repeat() {

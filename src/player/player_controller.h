@@ -97,6 +97,10 @@ class PlayerController : public Shooter {
   Sequence Repeat();
   // The map's mission announcement, with its notification sound.
   Sequence MissionText();
+  // Refills the magazine after reloadTime seconds; cannot be cancelled.
+  Sequence Reload();
+  // The shot sound: always "Shoot", whatever is asked for.
+  void PlaySound(std::string sound);
 
   void TakeDamage(float damage);
   void Heal(float heal);
@@ -126,6 +130,14 @@ class PlayerController : public Shooter {
   void ShowEmote();
   void FollowCarriedTurret();
   void RequestDropEnd();
+  // The fire and reload controls become a shot due in the next physics step, or a reload.
+  void RequestFireOrReload(float t);
+  // The physics step's volley, when a shot is due.
+  void FireDueShot();
+  // What the volley launches from one fire point, by tank kind, bullet kind and drop weapons.
+  void LaunchFrom(Transform& point, size_t index);
+  void LaunchByBullet(Transform& point);
+  void ShowMuzzleFlash();
   // The physics step's turning and driving, set (not added) every step.
   void Drive();
 };

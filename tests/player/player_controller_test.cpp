@@ -1,12 +1,16 @@
 // The player's tank: set-up by kind, map and mode; driving, the camera, the floating canvas,
-// emotes and the mission announcement.
+// emotes and the mission announcement; firing, the magazine and reload.
 #include "player/player_controller.h"
 
 #include <cmath>
 
 #include "game/game_fixture.h"
+#include "multi/multi_fixture.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
+#include "platform/widgets/input_field.h"
+#include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "player/gamepad.h"
 #include "player/player_manager.h"
@@ -28,6 +32,17 @@ struct PlayerControllerTest : GameFixture {
     return Tank();
   }
   Vec3 CameraPosition() { return Tank()->playerCameraTransform->position(); }
+  // The munitions spawned since the trace was last cleared, by template, in order.
+  std::vector<std::string> Launched() {
+    std::vector<std::string> out;
+    for (auto& e : Spawns()) {
+      std::string name = e["template"];
+      for (const char* m : {"PlayerBullet", "AllyBullet", "PlayerMissile", "Missile", "Penetrator"})
+        if (name == m) out.push_back(name);
+    }
+    return out;
+  }
+  float Bar() { return Tank()->reloadBar->value; }
 };
 
 TEST_F(PlayerControllerTest, OwnedTankStartsFullWithNametagCameraAndBot) {
@@ -282,6 +297,209 @@ TEST_F(PlayerControllerTest, TrackMarksFollowOnlyAMovingTank) {
   EXPECT_GE(marks, 3u);
   EXPECT_LE(marks, 8u);
   ExpectNoErrors();
+}
+
+TEST_F(PlayerControllerTest, HeldFireShootsAtTheFireRateFromEveryFirePoint) {
+  PlayerController* tank = Drive("Gelişmiş Tank");  // the Op kind: three fire points
+  ASSERT_EQ(tank->currentTank, zirh::Tank::Op);
+  ASSERT_EQ(tank->firePointLength, 3);
+  ASSERT_FLOAT_EQ(tank->fireRate, 4);
+  trace.clear();
+  pad()->Shoot();
+  world->RunFor(0.9);  // at most four volleys a second: at 0, 0.25, 0.5 and 0.75
+  pad()->StopShoot();
+  world->RunFor(0.5);
+  std::vector<std::string> volley{"Penetrator", "PlayerMissile", "PlayerMissile"};
+  std::vector<std::string> four;
+  for (int i = 0; i < 4; ++i) four.insert(four.end(), volley.begin(), volley.end());
+  EXPECT_EQ(Launched(), four);
+  EXPECT_EQ(tank->currentAmmo, tank->magazineSize - 4);
+  ExpectNoErrors();
+}
+
+TEST_F(PlayerControllerTest, LaunchFollowsTankKindBulletKindAndDropWeapons) {
+  PlayerController* tank = Drive();
+  tank->magazineSize = tank->currentAmmo = 100;
+  using V = std::vector<std::string>;
+  struct Case {
+    zirh::Tank kind;
+    std::string bullet;
+    bool missiles, piercing;
+    V launched;
+  } cases[] = {
+      {zirh::Tank::Blue, "Normal Mermi", false, false, {"PlayerBullet"}},
+      {zirh::Tank::Red, "Müttefik Mermisi", false, false, {"AllyBullet"}},
+      {zirh::Tank::Green, "Füze Mermi", false, false, {"PlayerMissile"}},
+      {zirh::Tank::White, "Delici Mermi", false, false, {"Penetrator"}},
+      {zirh::Tank::Blue, "Altın Mermi", false, false, {}},
+      {zirh::Tank::Blue, "Normal Mermi", true, false, {"PlayerMissile"}},
+      {zirh::Tank::Blue, "Delici Mermi", true, false, {"Missile"}},
+      {zirh::Tank::Blue, "Füze Mermi", false, true, {"Penetrator"}},
+      {zirh::Tank::Blue, "Normal Mermi", true, true, {}},
+      {zirh::Tank::Blue, "Altın Mermi", true, false, {}},  // drop weapons need one of the four kinds
+      {zirh::Tank::Ally, "Füze Mermi", true, false, {"AllyBullet"}},
+      {zirh::Tank::Boss, "Delici Mermi", false, true, {"PlayerBullet"}},
+      {zirh::Tank::DShooter, "Normal Mermi", false, false, {"Penetrator"}},
+  };
+  for (auto& c : cases) {
+    tank->currentTank = c.kind;
+    tank->defaultBullet = c.bullet;
+    tank->isUsingMissiles = c.missiles;
+    tank->isUsingPenetrator = c.piercing;
+    int ammo = tank->currentAmmo;
+    trace.clear();
+    tank->isShooting = true;
+    world->Frame(0.02f);
+    EXPECT_EQ(Launched(), c.launched) << c.bullet << " " << c.missiles << c.piercing;
+    EXPECT_EQ(tank->currentAmmo, ammo - 1) << "a shot that launches nothing is still used up";
+  }
+  ExpectNoErrors();
+}
+
+TEST_F(PlayerControllerTest, VolleyPlaysTheShotLowersTheBarAndLeavesTheBush) {
+  PlayerController* tank = Drive();
+  tank->inBush = true;
+  float full = Bar();
+  EXPECT_FLOAT_EQ(full, tank->reloadTime);
+  pad()->Shoot();
+  world->Frame(0.02f);
+  pad()->StopShoot();
+  world->Frame(0.02f);
+  EXPECT_FALSE(tank->inBush);
+  EXPECT_NEAR(Bar(), full - full / tank->magazineSize, 1e-4);
+  bool playing = false;
+  for (Sound& s : SoundManager::Instance(*world)->sounds)
+    if (s.name == "Shoot") playing = s.source->isPlaying();
+  EXPECT_TRUE(playing);
+}
+
+TEST_F(PlayerControllerTest, EmptyMagazineReloadsByItselfAndTheBarFillsInReloadTime) {
+  PlayerController* tank = Drive();
+  tank->fireRate = 25;
+  pad()->Shoot();
+  world->RunFor(0.5);
+  pad()->StopShoot();
+  EXPECT_EQ(Spawns("PlayerBullet").size(), static_cast<size_t>(tank->magazineSize));
+  EXPECT_EQ(tank->currentAmmo, 0);
+  EXPECT_TRUE(tank->isReloading);
+  double started = world->clock().time();
+  EXPECT_LT(Bar(), 0.5f);
+  float from = Bar();
+  world->RunFor(1);
+  EXPECT_NEAR(Bar(), from + 1, 0.05);
+  EXPECT_EQ(tank->currentAmmo, 0);
+  world->RunFor(tank->reloadTime - (world->clock().time() - started) + 0.5);
+  EXPECT_FALSE(tank->isReloading);
+  EXPECT_EQ(tank->currentAmmo, tank->magazineSize);
+  EXPECT_NEAR(Bar(), tank->reloadTime, 0.05);
+}
+
+TEST_F(PlayerControllerTest, ReloadKeyWithOneShotLeftEmptiesTheBarAndRefills) {
+  PlayerController* tank = Drive();
+  tank->currentAmmo = 1;
+  tank->reloadBar->SetValue(tank->reloadTime / tank->magazineSize);
+  world->Service<Input>().PressKey("R");
+  world->Frame(0.02f);
+  world->Service<Input>().ReleaseKey("R");
+  EXPECT_TRUE(tank->isReloading);
+  EXPECT_EQ(Bar(), 0);  // emptied at once; the fill starts with the next frame
+  world->RunFor(tank->reloadTime + 0.05);
+  EXPECT_FALSE(tank->isReloading);
+  EXPECT_EQ(tank->currentAmmo, tank->magazineSize);
+}
+
+TEST_F(PlayerControllerTest, ReloadWithAFullMagazineDoesNothingAndTheHeldFireShoots) {
+  PlayerController* tank = Drive();
+  pad()->Reload();
+  pad()->Shoot();
+  world->Frame(0.02f);
+  EXPECT_FALSE(tank->isReloading);
+  EXPECT_TRUE(tank->isShooting);  // in the same frame
+  world->Frame(0.02f);
+  EXPECT_EQ(Spawns("PlayerBullet").size(), 1u);
+}
+
+TEST_F(PlayerControllerTest, OpenChatHoldsFireAndReloadButNotTheEmptyMagazinesReload) {
+  PlayerController* tank = Drive();
+  gm()->chatOpen = true;
+  world->Service<Input>().PressKey("Space");
+  world->RunFor(0.5);
+  EXPECT_TRUE(Spawns("PlayerBullet").empty());
+  tank->currentAmmo = 2;
+  pad()->Reload();
+  world->Frame(0.02f);
+  EXPECT_FALSE(tank->isReloading);
+  tank->currentAmmo = 0;
+  world->Frame(0.02f);
+  EXPECT_TRUE(tank->isReloading);
+}
+
+TEST_F(PlayerControllerTest, AllyKindShowsItsOwnMuzzleFlashOnThisMachineOnly) {
+  PlayerController* tank = Drive("<color=#37D052>Müttefik Tank</color>");
+  ASSERT_TRUE(tank->smokePoint);
+  pad()->Shoot();
+  world->Frame(0.02f);
+  pad()->StopShoot();
+  world->Frame(0.02f);
+  EXPECT_EQ(Spawns("AllyBullet").size(), 1u);
+  EXPECT_TRUE(Spawns("ShootEffect").empty());  // not over the room service
+  auto& flashes = tank->smokePoint->children();
+  ASSERT_EQ(flashes.size(), 1u);
+  EXPECT_EQ(flashes[0]->localPosition(), Vec3{});
+  EXPECT_EQ(flashes[0]->rotation(), tank->smokePoint->rotation());
+  world->RunFor(0.3);
+  EXPECT_TRUE(tank->smokePoint->children().empty());
+  ExpectNoErrors();
+}
+
+TEST_F(PlayerControllerTest, ReturnSendsTheOpenChatsLine) {
+  Drive();
+  Input& in = world->Service<Input>();
+  gm()->chatText->SetText("Saldırın!");
+  in.PressKey("Return");  // the chat is closed: nothing is sent
+  world->Frame(0.02f);
+  in.ReleaseKey("Return");
+  world->Frame(0.02f);
+  EXPECT_EQ(gm()->chatField->text.find("Saldırın!"), std::string::npos);
+  gm()->chatOpen = true;
+  in.PressKey("Return");
+  world->Frame(0.02f);
+  in.ReleaseKey("Return");
+  EXPECT_NE(gm()->chatField->text.find("Oyuncu</color>: Saldırın!"), std::string::npos);
+}
+
+// Two machines in one room on War.
+struct PlayerControllerRoomTest : MultiFixture {};
+
+TEST_F(PlayerControllerRoomTest, EachPadDrivesOnlyItsOwnTankAndEveryoneSeesTheEmote) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  int actorA = a.room().localActor(), actorB = b.room().localActor();
+  PlayerController* ownOnB = b.Find<PlayerController>(actorB);
+  PlayerController* copyOfAOnB = b.Find<PlayerController>(actorA);
+  PlayerController* ownOnA = a.Find<PlayerController>(actorA);
+  ASSERT_TRUE(ownOnB && copyOfAOnB && ownOnA);
+  Vec3 aStart = ownOnA->transform().position(), bStart = ownOnB->transform().position();
+  Gamepad::Instance(*b.world)->Up();  // only B's own tank listens to B's pad
+  RunFor(1);
+  EXPECT_GT(ownOnB->transform().position().y - bStart.y, 2);
+  EXPECT_NEAR(Distance(ownOnA->transform().position(), aStart), 0, 1e-3);
+  EXPECT_NEAR(Distance(copyOfAOnB->transform().position(), aStart), 0, 0.05);
+
+  Gamepad::Instance(*a.world)->SetEmote("GG");
+  RunFor(0.5);
+  ASSERT_TRUE(ownOnA->emote);
+  GameObject* bubbleOnB = nullptr;
+  for (GameObject* o : b.world->RootObjects())
+    if (auto* view = o->GetComponent<NetworkView>(); view && view->viewId == ownOnA->emote->GetComponent<NetworkView>()->viewId)
+      bubbleOnB = o;
+  ASSERT_NE(bubbleOnB, nullptr);
+  EXPECT_LT(Distance(bubbleOnB->transform().position(), copyOfAOnB->transform().position() + Vec3{0, 1.2f, 0}), 0.05f);
+  EXPECT_FALSE(ownOnB->emote);  // B's tank shows nothing of A's pad
+  RunFor(2.5);
+  EXPECT_FALSE(ownOnA->emote);
+  for (GameObject* o : b.world->RootObjects()) EXPECT_NE(o->name, "EmoteGG");
 }
 
 }  // namespace zirh::test
