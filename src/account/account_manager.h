@@ -1,0 +1,90 @@
+// AccountManager: the signed-in account and its player record in the cloud database, the
+// ownership caches the garage reads, and the record operations that pay rewards and count deaths.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/cloud/account_service.h"
+#include "platform/cloud/cloud_database.h"
+#include "platform/scene/component.h"
+#include "platform/scene/field_codec.h"
+#include "platform/scene/type_info.h"
+
+namespace zirh {
+
+class Button;
+class InputField;
+class Text;
+class Toggle;
+
+class AccountManager : public Component {
+  ZIRH_COMPONENT(AccountManager)
+ public:
+  static AccountManager* Instance(World& world) { return world.GetInstance<AccountManager>(); }
+
+  // Set by the sign-in flow: the services' readiness, their handles and the signed-in account.
+  DependencyStatus dependencyStatus = DependencyStatus::Unavailable;
+  AccountService* auth = nullptr;
+  std::optional<CloudUser> User;
+  std::optional<DatabaseReference> DBreference;
+
+  // Widgets of the menu's sign-in, registration, scoreboard and shop screens.
+  Ref<InputField> emailLoginField, passwordLoginField;
+  Ref<InputField> usernameRegisterField, emailRegisterField, passwordRegisterField;
+  TemplateRef scoreElement;
+  Ref<Transform> scoreboardContent;
+  TemplateRef scoreElementIG;
+  Ref<Transform> scoreboardContentIG;
+  TemplateRef roomScoreItemEG;
+  Ref<Button> tankBlueButton, tankGreenButton, tankRedButton, tankWhiteButton, tankOpButton, tankDShooterButton,
+      tankAllyButton;
+  Ref<Text> tankBlueButtonText, tankGreenButtonText, tankRedButtonText, tankWhiteButtonText, tankOpButtonText,
+      tankDShooterButtonText, tankAllyButtonText;
+  Ref<Button> allyBulletButton, missileButton, penetratorButton;
+  Ref<Text> allyBulletButtonText, missileButtonText, penetratorButtonText;
+  Ref<Text> imDataText;
+  Ref<GameObject> ScoreboardIG;
+  Ref<GameObject> AccountCreatedPopUp;
+  Ref<Toggle> rememberToggle;
+
+  // Ownership for the garage; only membership is read.
+  std::set<std::string> myTanks;
+  std::set<std::string> myBullets{"player"};
+  bool UpdateIGScores_isRunning = false;
+
+  // Record operations: timed sequences, always started on this manager so they outlive their
+  // caller (a shell removed on impact still has its reward written).
+  // Sets "users"/<id>/<variable>.
+  Sequence UpdateIntegerVar(std::string variable, int value);
+  Sequence UpdateTank(std::string tankId, bool _bool);
+  Sequence UpdateBullet(std::string bulletId, bool _bool);
+  Sequence UpdateBoolVar(std::string variable, bool value);
+  // Adds value (negative subtracts) to "users"/<id>/<variable>.
+  Sequence IntegerOperation(std::string variable, int value);
+  // Starts IntegerOperation here and returns at once.
+  void UpdateVar(std::string variable, int value);
+  // "true" or "false" exactly; anything else is logged and reads as false.
+  bool ToBool(const std::string& text);
+  // Shows the record's money in the shop.
+  Sequence LoadIMData();
+  // A new account's values, all written side by side.
+  void SaveNewPlayerData();
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  // The signed-in player's record; nothing in offline play or before a sign-in.
+  std::optional<DatabaseReference> Record();
+  void ShowWaitScreen();
+  // The cloud error pop-up with the wait screen hidden.
+  void ShowCloudError();
+  Sequence WriteValue(std::string task, std::string key, DatabaseValue value);
+  // The warning and the pop-up of a failed request.
+  template <class T> void ReportFailure(std::string_view task, std::string_view key, const TaskPtr<T>& request);
+};
+
+}  // namespace zirh
