@@ -5,6 +5,8 @@
 #include <set>
 
 #include "ai/enemy_tank.h"
+#include "platform/physics/rigidbody_2d.h"
+#include "player/player_controller.h"
 
 namespace zirh::test {
 
@@ -35,6 +37,35 @@ TEST_F(EnemyTanksTest, DamageFromAnyMachineKillsOnTheOwnerOnce) {
     for (GameObject* o : m->world->RootObjects()) pickUp |= o->name == "Health";
     EXPECT_TRUE(pickUp) << m->world->name();
   }
+}
+
+TEST_F(EnemyTanksTest, MapTanksBelongToTheHostWhichAloneCountsAndScans) {
+  Machine& host = Host("Oda", "SampleScene");
+  Machine& guest = Guest("Misafir");
+  Step(3);
+  host.room().LoadLevel("War");
+  RunFor(1);
+  ASSERT_EQ(guest.world->activeSceneName(), "War");
+  const size_t placed = host.FindAll<EnemyTank>().size();
+  ASSERT_GT(placed, 0u);
+  for (Machine* m : {&host, &guest}) {
+    EXPECT_EQ(m->gm()->enemyCount, static_cast<int>(placed)) << m->world->name();
+    EXPECT_EQ(m->FindAll<EnemyTank>().size(), placed) << m->world->name();
+  }
+  for (EnemyTank* copy : guest.FindAll<EnemyTank>()) {
+    EXPECT_FALSE(copy->IsOwned());
+    EXPECT_TRUE(copy->PV->isSceneObject());
+  }
+  // The guest's tank drives up to a map tank: only the host's copy lists it.
+  auto* seen = guest.FindAll<EnemyTank>().front();
+  int viewId = seen->PV->viewId;
+  auto* onHost = host.room().Find(viewId)->GetComponent<EnemyTank>();
+  auto* guestTank = guest.Find<PlayerController>(guest.room().localActor());
+  ASSERT_NE(guestTank, nullptr);
+  guestTank->rb->SetPosition(onHost->transform().position().xy() + Vec2{0, 4});
+  RunFor(1.5);
+  EXPECT_FALSE(onHost->targets.empty());
+  EXPECT_TRUE(seen->targets.empty());
 }
 
 TEST_F(EnemyTanksTest, EveryCopyOfASummonerSummonsForItsOwnMachine) {
