@@ -480,6 +480,8 @@ TEST_F(PlayerControllerRoomTest, EachPadDrivesOnlyItsOwnTankAndEveryoneSeesTheEm
   PlayerController* copyOfAOnB = b.Find<PlayerController>(actorA);
   PlayerController* ownOnA = a.Find<PlayerController>(actorA);
   ASSERT_TRUE(ownOnB && copyOfAOnB && ownOnA);
+  ownOnB->transform().SetPositionAndRotation({-12, -18, 0}, 0);  // clear of A's tank and both bots
+  RunFor(0.2);
   Vec3 aStart = ownOnA->transform().position(), bStart = ownOnB->transform().position();
   Gamepad::Instance(*b.world)->Up();  // only B's own tank listens to B's pad
   RunFor(1);
