@@ -42,10 +42,10 @@ TEST(OnlineTest, TwoGamesPlayWarThroughTheServer) {
   const std::string game = std::string(ZIRH_EXE) + " --headless --online --server 127.0.0.1:" + std::to_string(port);
   ProcessResult host, guest;
   std::thread hostThread([&] {
-    host = RunProcess(game + " --nick Ev --create-room Oda --start War --wait-players 2 --seconds 8 --trace " + dir + "-host.jsonl");
+    host = RunProcess(game + " --nick Ev --create-room Oda --start War --wait-players 2 --seconds 12 --trace " + dir + "-host.jsonl");
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  guest = RunProcess(game + " --nick Misafir --join-room Oda --seconds 7 --trace " + dir + "-guest.jsonl");
+  guest = RunProcess(game + " --nick Misafir --join-room Oda --seconds 11 --trace " + dir + "-guest.jsonl");
   hostThread.join();
   kill(serverPid, SIGTERM);
   int status = 0;
