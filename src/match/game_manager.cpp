@@ -1,13 +1,19 @@
-// The match controller's state, head counts, level table, mission announcements and chat.
+// The match controller's state, head counts, level table, mission announcements, chat, and the
+// end of a match with leaving.
 #include "match/game_manager.h"
 
+#include "account/account_manager.h"
+#include "account/player_record.h"
 #include "combat/combat_vocabulary.h"
+#include "match/persistent.h"
 #include "platform/render/camera.h"
 #include "platform/net/room_service.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "platform/scene/world.h"
+#include "ui/pop_up.h"
+#include "ui/sound_manager.h"
 
 namespace zirh {
 
@@ -48,17 +54,27 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Operation("SET_Graphics", &GameManager::SetGraphics)
       .Operation("TextChanged", &GameManager::TextChanged)
       .Operation("ToggleChat", &GameManager::ToggleChat)
+      .Operation("LeaveRoom", &GameManager::LeaveRoom)
+      .Operation("BackToMainMenu", &GameManager::BackToMainMenu)
+      .Operation("OnFailedToConnectToServer", &GameManager::OnFailedToConnectToServer)
       .Rpc("RPC_UpdateEnemyCount", &GameManager::RPC_UpdateEnemyCount)
       .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount)
       .Rpc("RPC_SendMessage", &GameManager::RPC_SendMessage)
       .Rpc("RPC_SendLvlUpMessage", &GameManager::RPC_SendLvlUpMessage)
-      .Rpc("RPC_LeftMessage", &GameManager::RPC_LeftMessage);
+      .Rpc("RPC_LeftMessage", &GameManager::RPC_LeftMessage)
+      .Rpc("RPC_LeaveRoomEveryone", &GameManager::RPC_LeaveRoomEveryone);
 }
 ZIRH_REGISTER_COMPONENT(GameManager, Component)
 
 void GameManager::OnCreate() {
   // The first controller stays: a later copy never replaces a live one.
   if (!Instance(world())) world().SetInstance(this);
+}
+
+void GameManager::OnEnable() { RoomService::Of(world()).AddCallbackTarget(this); }
+
+void GameManager::OnDisable() {
+  if (auto* room = world().FindService<RoomService>()) room->RemoveCallbackTarget(this);
 }
 
 void GameManager::OnFirstFrame() {
@@ -94,6 +110,7 @@ void GameManager::UpdateAllyCount(int amount) {
 void GameManager::RPC_UpdateEnemyCount(int amount) {
   enemyCount += amount;
   RefreshCountText();
+  TestMatchEnd();
 }
 
 void GameManager::RPC_UpdateAllyCount(int amount) {
@@ -150,6 +167,86 @@ void GameManager::AppendChatLine(const std::string& line) {
   if (chatField) chatField->text += line;
   if (tinyChatField) tinyChatField->text += line;
 }
+
+// --- match end and leaving -------------------------------------------------------------------
+
+void GameManager::TestMatchEnd() {
+  RoomService& room = RoomService::Of(world());
+  // Every update that leaves no enemy is a victory, a repeated one included: each machine
+  // decides from its own counts, with nothing to agree on.
+  if (enemyCount == 0) {
+    const bool offline = room.offlineMode();
+    if (GameObject* popUp = (offline ? OfflineWinPopUp : WinPopUp).get()) popUp->SetActive(true);
+    if (SoundManager* sounds = SoundManager::Instance(world())) sounds->Play("Notification");
+    StartSequence(LateWin());
+    // Run on the account manager, so the reward lands even after this root is gone.
+    if (!offline)
+      if (AccountManager* account = AccountManager::Instance(world())) account->UpdateVar(std::string(PlayerRecord::Money), 100);
+  }
+  if (world().activeSceneName() == Scenes::BaseDefense && !allyBase) {
+    if (LosePopUp) LosePopUp->SetActive(true);
+    StartSequence(LateLose());
+  }
+}
+
+Sequence GameManager::LateWin() {
+  if (RoomService::Of(world()).offlineMode()) {
+    co_await Wait(5);
+    LeaveRoom();
+    co_return;
+  }
+  co_await Wait(10);
+  if (NeverDestroy* never = NeverDestroy::Instance(world())) never->LeftRoom = true;
+  RoomService& room = RoomService::Of(world());
+  room.Instantiate(std::string(Templates::GameResultsScreen), {}, 0);
+  room.LoadLevel(std::string(Scenes::GameResults));
+}
+
+Sequence GameManager::LateLose() {
+  co_await Wait(5);
+  if (PV) PV->RPC("RPC_LeaveRoomEveryone", RpcTarget::All);
+  else RPC_LeaveRoomEveryone();
+}
+
+void GameManager::RPC_LeaveRoomEveryone() { LeaveRoom(); }
+
+void GameManager::LeaveRoom() {
+  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, RoomService::Of(world()).NickName());
+  LeaveMatch();
+}
+
+void GameManager::BackToMainMenu() { LeaveMatch(); }
+
+void GameManager::LeaveMatch() {
+  // LeftRoom makes the menu re-enter the last mode; wasInGame makes the room-left notice reload it.
+  if (NeverDestroy* never = NeverDestroy::Instance(world())) never->LeftRoom = true;
+  wasInGame = true;
+  RoomService::Of(world()).LeaveRoom();
+}
+
+void GameManager::OnLeftRoom() {
+  // The copy a map carries for standalone runs leaves this to the live controller.
+  if (Instance(world()) != this || !wasInGame) return;
+  if (mainCam) mainCam->SetActive(true);
+  RoomService::Of(world()).LoadLevel(std::string(Scenes::Menu));
+  // The reloaded menu brings a fresh root; the old one, this controller included, goes.
+  if (DontDestroy* root = DontDestroy::Instance(world())) world().Destroy(&root->gameObject());
+}
+
+void GameManager::OnDisconnected(DisconnectCause cause) {
+  if (Instance(world()) != this || cause != DisconnectCause::MaxCcuReached) return;
+  if (PopUp* popUp = PopUp::Instance(world())) popUp->ServerIsFull();
+}
+
+void GameManager::OnFailedToConnectToServer() {
+  RoomService& room = RoomService::Of(world());
+  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, room.NickName());
+  if (!PV || !PV->IsMine()) return;
+  room.LoadLevel(std::string(Scenes::Loading));
+  connectionLost = true;
+}
+
+// --- levels and missions ---------------------------------------------------------------------
 
 int GameManager::GetLevel(int xp) const {
   for (size_t i = 0; i < Level.Levels.size(); ++i)

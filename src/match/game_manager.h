@@ -1,5 +1,6 @@
 // GameManager: the match controller — display references, shared flags, the head counts kept
-// identical on every machine, the level table, the mission announcements and the match chat.
+// identical on every machine, the level table, the mission announcements, the match chat, and
+// the end of a match with the ways out of it.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "match/level_system.h"
 #include "platform/net/network_view.h"
+#include "platform/net/room_types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/field_codec.h"
 #include "platform/scene/type_info.h"
@@ -17,8 +19,10 @@ namespace zirh {
 class Text;
 class Slider;
 class InputField;
+class Land;
+class Base;
 
-class GameManager : public Component {
+class GameManager : public Component, public RoomCallbacks {
   ZIRH_COMPONENT(GameManager)
  public:
   static GameManager* Instance(World& world) { return world.GetInstance<GameManager>(); }
@@ -50,6 +54,9 @@ class GameManager : public Component {
   Ref<Text> dieTextView;
   int enemyCount = 0;
   int allyCount = 0;
+  // Both register themselves; a base clears its entry when it is destroyed.
+  Ref<Land> repairLand;
+  Ref<Base> allyBase;
   std::string botText;
   bool showMissionText = false;
   bool chatOpen = false;
@@ -79,18 +86,42 @@ class GameManager : public Component {
   // Announces a level reached, with its money reward, to everybody.
   void SendLvlUpMessage(int level, int money);
 
+  // The end of a match: offline back to the menu after 5 s; online everybody to the results
+  // scene after 10 s.
+  Sequence LateWin();
+  // The defeat: everybody leaves after 5 s.
+  Sequence LateLose();
+  // Tells the others, then leaves the room; the room-left notice takes this machine to the menu.
+  void LeaveRoom();
+  // The results scene's back button: leaves without a chat line.
+  void BackToMainMenu();
+  // The failed connection check: the others hear that this player left, and the view's owner
+  // goes to "Loading", so the next menu shows the connection-lost screen.
+  void OnFailedToConnectToServer();
+
+  // RoomCallbacks
+  void OnLeftRoom() override;
+  void OnDisconnected(DisconnectCause cause) override;
+
   void RPC_UpdateEnemyCount(int amount);
   void RPC_UpdateAllyCount(int amount);
   void RPC_SendMessage(std::string user, std::string message);
   void RPC_SendLvlUpMessage(std::string user, std::string level, std::string money);
   void RPC_LeftMessage(std::string user);
+  void RPC_LeaveRoomEveryone();
 
  protected:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnFirstFrame() override;
 
  private:
   void RefreshCountText();
+  // The victory and defeat tests after each enemy count change.
+  void TestMatchEnd();
+  // Marks this player as having left a match, then leaves the room.
+  void LeaveMatch();
   // Appends one line to the window's and the small message text.
   void AppendChatLine(const std::string& line);
 };

@@ -1,11 +1,14 @@
 // Scene routing and the start of a match.
 #include "match/room_manager.h"
 
+#include "account/account_manager.h"
 #include "combat/combat_vocabulary.h"
 #include "match/game_manager.h"
 #include "match/launch_choice.h"
 #include "platform/net/room_service.h"
+#include "platform/widgets/button.h"
 #include "player/player_manager.h"
+#include "ui/pop_up.h"
 
 namespace zirh {
 
@@ -39,16 +42,45 @@ void RoomManager::OnSceneLoaded(const std::string& scene) {
   // A second router (the copy a map scene carries for standalone runs) leaves routing to the first.
   if (Instance(world()) != this) return;
   GameManager* gm = GameManager::Instance(world());
-  if (scene == Scenes::Menu) {
-    if (gm) gm->inGame = false;
-    return;
-  }
-  if (scene == Scenes::GameResults) {
-    if (gm) gm->inGame = false;
-    if (playerCanvas) playerCanvas->SetActive(false);
-    return;
-  }
-  if (Scenes::IsMap(scene)) StartGame();
+  if (scene == Scenes::Menu) OnMenuLoaded(gm);
+  else if (scene == Scenes::GameResults) OnResultsLoaded(gm);
+  else if (Scenes::IsMap(scene)) StartGame();
+}
+
+void RoomManager::OnMenuLoaded(GameManager* gm) {
+  if (!gm) return;
+  AccountManager* account = AccountManager::Instance(world());
+  // Clearing the flag ends the periodic in-match refresh before its next load.
+  if (gm->wasInGame && account && account->UpdateIGScores_isRunning) account->UpdateIGScores_isRunning = false;
+  gm->inGame = false;
+  if (!gm->connectionLost) return;
+  gm->connectionLost = false;
+  if (PopUp* popUp = PopUp::Instance(world()); popUp && popUp->connectionLostScreen)
+    popUp->connectionLostScreen->SetActive(true);
+}
+
+void RoomManager::OnResultsLoaded(GameManager* gm) {
+  if (gm) gm->inGame = false;
+  if (playerCanvas) playerCanvas->SetActive(false);
+  if (GameObject* back = world().Find("BACK_BUTTON"))
+    if (auto* button = back->GetComponent<Button>()) {
+      // The controller of the click's time: the one of this load may be gone by then.
+      World* w = &world();
+      button->onClick.AddListener([w] {
+        if (GameManager* live = GameManager::Instance(*w)) live->BackToMainMenu();
+      });
+    }
+  if (!RoomService::Of(world()).offlineMode()) LoadEndOfMatchScores();
+}
+
+void RoomManager::LoadEndOfMatchScores() {
+  // The account manager's scoreboards are not built yet: this is where the end-of-match
+  // scoreboard load (LoadScoresEG) starts.
+}
+
+void RoomManager::LoadInMatchScores() {
+  // The account manager's scoreboards are not built yet: this is where the in-match scoreboard
+  // load (LoadScoresIGCoroutine) starts, run on this router.
 }
 
 void RoomManager::StartGame() {
@@ -59,6 +91,7 @@ void RoomManager::StartGame() {
       pm->selectedBullet = currentBullet;
     }
   if (playerCanvas) playerCanvas->SetActive(true);
+  if (!RoomService::Of(world()).offlineMode()) LoadInMatchScores();
   if (GameManager* gm = GameManager::Instance(world())) gm->inGame = true;
 }
 

@@ -11,6 +11,8 @@
 
 namespace zirh {
 
+class GameManager;
+
 class RoomManager : public Component, public RoomCallbacks {
   ZIRH_COMPONENT(RoomManager)
  public:
@@ -30,6 +32,13 @@ class RoomManager : public Component, public RoomCallbacks {
   void OnDisable() override;
 
  private:
+  // Routing of the menu and the results scene.
+  void OnMenuLoaded(GameManager* gm);
+  void OnResultsLoaded(GameManager* gm);
+  // Hooks for the account manager's scoreboards, online only.
+  void LoadEndOfMatchScores();
+  void LoadInMatchScores();
+
   Event<const std::string&>::Id subscription_ = 0;
 };
 
