@@ -275,13 +275,8 @@ int RoomService::masterClientActor() const {
 // --- scenes ---------------------------------------------------------------------------------
 
 void RoomService::LoadLevel(const std::string& scene) {
-  if (!offline_ && connection_ && connection_->InRoom()) {
-    if (!connection_->IsHost()) {
-      world_.log().Warning("room service: only the room host loads a scene for the room; '{}' loads here only", scene);
-    } else {
-      connection_->LoadScene(scene);
-    }
-  }
+  // The host's load goes to everybody; anyone else's load stays on this machine.
+  if (!offline_ && connection_ && connection_->InRoom() && connection_->IsHost()) connection_->LoadScene(scene);
   world_.LoadScene(scene);
 }
 
@@ -584,7 +579,11 @@ struct RoomServiceEvents {
     if (!view) return;  // removed here already: dropped, as a late call to a gone unit should be
     s.Dispatch(*view, e.rpc.name, FromWire(e.rpc.args), e.rpc.sender);
   }
-  static void Handle(RoomService& s, const LoadSceneEvent& e) { s.world_.LoadScene(e.scene); }
+  static void Handle(RoomService& s, const LoadSceneEvent& e) {
+    // Every machine may have loaded the scene itself already (the end of a match does).
+    if (s.world_.activeSceneName() == e.scene || s.world_.pendingSceneName() == e.scene) return;
+    s.world_.LoadScene(e.scene);
+  }
   static void Handle(RoomService& s, const TransformEvent& e) {
     auto& sample = s.samples_[e.sync.viewId];
     if (!sample) sample = std::make_unique<RoomService::Sample>();

@@ -82,6 +82,8 @@ class World {
   // Loads a scene at once (start-up and tests); throws DataError when it cannot be built.
   void LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeScene_; }
+  // The scene asked for in this frame, loaded at its end; empty when none.
+  std::string pendingSceneName() const { return sceneRequested_ ? pendingScene_ : std::string(); }
   // After a scene's objects were created; with the scene's name.
   Event<const std::string&> sceneLoaded;
 
