@@ -13,6 +13,11 @@ class AllyTank : public AiTank {
   float maxHealth = 4;
   float currentHealth = 0;
 
+  // Applied on every copy; the caller's copy has applied it when the call returns.
+  void TakeDamage(float _damage);
+
+  void RPC_TakeDamage(float _damage);
+
  protected:
   std::string_view ShotTemplate(BulletType kind) const override;
   // A rocket is fired with damage 0, so the munition factory gives it its own.

@@ -31,6 +31,9 @@ class Projectile : public Component {
   std::string base_{UnitNames::Base};
 
   virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
+  // The first collision: damages what was hit and settles a kill, leaves an explosion, and the
+  // owned shell is removed on every machine.
+  void OnCollisionEnter(const Collision2D& collision) override;
   Sequence LateDestroy(float time);
   void RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2);
   void RPC_Destroy(int id);
@@ -38,6 +41,9 @@ class Projectile : public Component {
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+
+ private:
+  bool resolved_ = false;  // later contacts before the removal lands are ignored
 };
 
 class Bullet : public Projectile {

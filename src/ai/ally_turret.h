@@ -1,0 +1,12 @@
+// AllyTurret: the ally side's stationary gun.
+#pragma once
+
+#include "ai/turret.h"
+
+namespace zirh {
+
+class AllyTurret : public Turret {
+  ZIRH_COMPONENT(AllyTurret)
+};
+
+}  // namespace zirh

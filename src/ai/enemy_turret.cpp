@@ -1,0 +1,9 @@
+// The enemy turret.
+#include "ai/enemy_turret.h"
+
+namespace zirh {
+
+void EnemyTurret::Describe(TypeBuilder<EnemyTurret>&) {}
+ZIRH_REGISTER_COMPONENT(EnemyTurret, Turret)
+
+}  // namespace zirh

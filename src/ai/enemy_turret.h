@@ -1,0 +1,12 @@
+// EnemyTurret: the enemy side's stationary gun.
+#pragma once
+
+#include "ai/turret.h"
+
+namespace zirh {
+
+class EnemyTurret : public Turret {
+  ZIRH_COMPONENT(EnemyTurret)
+};
+
+}  // namespace zirh
