@@ -349,3 +349,90 @@ TEST_F(OnlineProjectileTest, KillsPayTheFiringAccountByOwnerAndVictim) {
 }
 
 }  // namespace zirh::test
+
+namespace zirh::test {
+
+// Two machines in one room: the host owns the map's units, the guest fires too.
+struct ShellRoomTest : MultiFixture {
+  std::vector<nlohmann::json> hostTrace, guestTrace;
+  Machine* host = nullptr;
+  Machine* guest = nullptr;
+
+  void SetUp() override {
+    host = &Host();
+    guest = &Guest("Misafir");
+    host->world->traceSink = [this](const nlohmann::json& e) { hostTrace.push_back(e); };
+    guest->world->traceSink = [this](const nlohmann::json& e) { guestTrace.push_back(e); };
+  }
+  // A host-owned unit at a point with the tag on both copies, standing still.
+  int HostUnit(Vec2 at, const std::string& tag) {
+    auto* tank = host->room().Instantiate("Lvl 1 Enemy", Vec3(at), 0)->GetComponent<EnemyTank>();
+    tank->targetTags.clear();
+    tank->canPlaceMine = false;
+    tank->gameObject().tag = tag;
+    const int id = tank->PV->ViewID();
+    Step(3);
+    NetworkView* copy = guest->room().Find(id);
+    EXPECT_NE(copy, nullptr);
+    if (copy) copy->gameObject().tag = tag;
+    return id;
+  }
+  bool Exists(Machine& m, int id) { return m.room().Find(id) != nullptr; }
+};
+
+TEST_F(ShellRoomTest, DestructibleSceneryIsRemovedByTheRoomHostWhoeverHitIt) {
+  const int byGuest = HostUnit({0, 2}, "Destructible");
+  const int byHost = HostUnit({5, 2}, "Destructible");
+  Fire(Gun(*guest->world, {0, 0}, "Player"));
+  Fire(Gun(*host->world, {5, 0}, "Player"));
+  Step(10);
+  for (Machine* m : {host, guest}) {
+    EXPECT_FALSE(Exists(*m, byGuest)) << m->world->name();
+    EXPECT_FALSE(Exists(*m, byHost)) << m->world->name();
+  }
+  EXPECT_EQ(Shots{guestTrace}.Calls("RPC_Destroy"), 1) << "the guest asks";
+  EXPECT_EQ(Shots{hostTrace}.Calls("RPC_Destroy"), 0) << "the host removes its own hit at once";
+}
+
+TEST_F(ShellRoomTest, HostRemovesOnlyDestructibleObjectsOnRequest) {
+  const int tank = HostUnit({0, 2}, "Enemy/Tank");
+  GameObject* shell = guest->room().Instantiate("PlayerBullet", {0, 500, 0}, 0);
+  shell->GetComponent<Projectile>()->PV->RPC("RPC_Destroy", RpcTarget::MasterClient, tank);
+  Step(5);
+  EXPECT_TRUE(Exists(*host, tank));
+  EXPECT_TRUE(Exists(*guest, tank));
+}
+
+// A copy of a shell that another machine fired keeps the template's damage and no owner: it
+// damages and explodes, but names nobody, asks for no removal and is not removed by this machine.
+TEST_F(ShellRoomTest, CopyOfAnotherMachinesShellResolvesWithTheTemplatesValues) {
+  const int tank = HostUnit({0, 2}, "Enemy/Tank");
+  const int crate = HostUnit({5, 2}, "Destructible");
+  struct Case {
+    int victim;
+    bool large;
+  } cases[] = {{tank, true}, {crate, false}};
+  for (const Case& c : cases) {
+    GameObject* fired = host->room().Instantiate("PlayerBullet", {0, 500, 0}, 0);
+    fired->GetComponent<Projectile>()->damage = 3;  // the firing machine's value, not sent along
+    Step(3);
+    auto* copy = guest->room().Find(fired->GetComponent<NetworkView>()->ViewID())->GetComponent<Projectile>();
+    ASSERT_FALSE(copy->PV->IsMine());
+    guestTrace.clear();
+    Collision2D contact;
+    contact.collider = guest->room().Find(c.victim)->GetComponent<CircleCollider2D>();
+    copy->OnCollisionEnter(contact);
+    Step(3);
+    Shots seen{guestTrace};
+    EXPECT_TRUE(seen.Killfeed().empty());
+    EXPECT_EQ(seen.Calls("RPC_Destroy"), 0);
+    ASSERT_EQ(seen.Explosions().size(), 1u);
+    EXPECT_EQ(seen.Explosions()[0] != "ExplosionS", c.large);
+    EXPECT_EQ(copy->hit, c.large);
+    EXPECT_TRUE(Exists(*guest, copy->PV->ViewID()));
+    EXPECT_TRUE(Exists(*host, c.victim));
+  }
+  EXPECT_FLOAT_EQ(host->room().Find(tank)->GetComponent<EnemyTank>()->currentHealth, 3);  // 4 less the template's 1
+}
+
+}  // namespace zirh::test
