@@ -12,6 +12,8 @@ void AllyTank::Describe(TypeBuilder<AllyTank>& t) {
 }
 ZIRH_REGISTER_COMPONENT(AllyTank, AiTank)
 
+void AllyTank::OnFirstFrame() { currentHealth = maxHealth; }
+
 std::string_view AllyTank::ShotTemplate(BulletType kind) const {
   switch (kind) {
     case BulletType::Ally: return Templates::AllyBullet;

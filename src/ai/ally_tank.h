@@ -19,6 +19,8 @@ class AllyTank : public AiTank {
   void RPC_TakeDamage(float _damage);
 
  protected:
+  // Starts at full health, so hits count from there.
+  void OnFirstFrame() override;
   std::string_view ShotTemplate(BulletType kind) const override;
   // A rocket is fired with damage 0, so the munition factory gives it its own.
   float ShotDamage(std::string_view shotTemplate) const override;

@@ -2,6 +2,8 @@
 #include "ai/base.h"
 
 #include "combat/health_bar.h"
+#include "match/game_manager.h"
+#include "platform/net/room_service.h"
 
 namespace zirh {
 
@@ -12,7 +14,10 @@ void Base::Describe(TypeBuilder<Base>& t) {
 }
 ZIRH_REGISTER_COMPONENT(Base, Component)
 
-void Base::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
+void Base::OnCreate() {
+  PV = Ref<NetworkView>(GetComponent<NetworkView>());
+  if (GameManager* gm = GameManager::Instance(world())) gm->allyBase = Ref<Base>(this);
+}
 
 void Base::OnFirstFrame() {
   currentHealth = maxHealth;
@@ -24,9 +29,14 @@ void Base::TakeDamage(float damage) {
   else RPC_TakeDamage(damage);
 }
 
-// Every hit counts, also below 0. The owner's death (the base's removal) is not handled yet.
+// Every hit counts, also below 0: each one on the owner runs the death again, which is harmless.
 void Base::RPC_TakeDamage(float damage) {
-  ReceiveDamageUnguarded(currentHealth, healthBar.get(), damage, PV && PV->IsMine());
+  if (ReceiveDamageUnguarded(currentHealth, healthBar.get(), damage, PV && PV->IsMine())) Die();
+}
+
+void Base::Die() {
+  if (GameManager* gm = GameManager::Instance(world()); gm && gm->allyBase == this) gm->allyBase.Reset();
+  RoomService::Of(world()).Destroy(&gameObject());
 }
 
 }  // namespace zirh

@@ -22,6 +22,8 @@ class Base : public Component {
   void TakeDamage(float damage);
 
   void RPC_TakeDamage(float damage);
+  // The owner's death: the match controller forgets the base and the base leaves every machine.
+  void Die();
 
  protected:
   void OnCreate() override;

@@ -204,12 +204,13 @@ TEST_F(AccountManagerRootTest, PersistentRootBringsOneManagerThatStaysIntoTheMap
   EXPECT_TRUE(menu->myTanks.count("op"));
 
   // Leaving the match destroys the root; the reloaded menu brings a fresh manager.
+  Ref<AccountManager> old(menu);
   world->Destroy(menu->transform().root()->gameObject());
   world->LoadScene("SampleScene");
   world->RunFor(0.1);
   AccountManager* again = AccountManager::Instance(*world);
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, menu);
+  EXPECT_FALSE(old);  // gone (the new one may well sit at the old one's address)
   EXPECT_FALSE(again->myTanks.count("op"));
   ExpectNoErrors();
 }

@@ -75,7 +75,7 @@ Victim Spawn(World& world, const std::string& kind, float health) {
     v = {kind, &tank->gameObject(), HealthOf(tank)};
   } else if (kind == "Ally/Tank") {
     auto* bot = room.Instantiate("Ally-Bot-Blue", at, 0)->GetComponent<AllyTank>();
-    bot->currentHealth = health;  // the ally tank's start-up does not fill it yet
+    bot->maxHealth = health;
     bot->myPlayer = Ref<Transform>(&world.CreateObject("Owner of the bot").transform());
     v = {kind, &bot->gameObject(), HealthOf(bot)};
   } else if (kind == "Player") {

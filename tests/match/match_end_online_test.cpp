@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ai/base.h"
 #include "multi/multi_fixture.h"
 #include "combat/combat_vocabulary.h"
 #include "match/persistent.h"
@@ -103,7 +104,16 @@ TEST_F(MatchEndOnlineTest, DefeatOnBaseDefenseTakesEveryMachineOut) {
   a.room().LoadLevel("BaseDefense");
   ASSERT_TRUE(Until([&] { return b.world->activeSceneName() == "BaseDefense"; }));
   Step(3);
-  // No base has registered, so the first enemy count update is already the defeat everywhere.
+  for (Machine* m : {&a, &b}) EXPECT_FALSE(Shown(m->gm()->LosePopUp)) << m->world->name();
+  // A guest's hit takes the host's base out; the next count update is the defeat everywhere.
+  Base* base = b.gm()->allyBase.get();
+  ASSERT_NE(base, nullptr);
+  base->TakeDamage(base->maxHealth + 1);
+  Step(5);
+  EXPECT_FALSE(a.gm()->allyBase);
+  EXPECT_FALSE(b.gm()->allyBase);
+  a.gm()->UpdateEnemyCount(0);
+  Step(5);
   for (Machine* m : {&a, &b}) EXPECT_TRUE(Shown(m->gm()->LosePopUp)) << m->world->name();
   RunFor(5.5);
   for (Machine* m : {&a, &b}) {

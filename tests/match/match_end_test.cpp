@@ -2,6 +2,7 @@
 // menu, the defeat on "BaseDefense", leaving in the lobby, the failed-connection detour.
 #include <algorithm>
 
+#include "ai/base.h"
 #include "game/game_fixture.h"
 #include "ai/enemy_tank.h"
 #include "match/persistent.h"
@@ -85,12 +86,18 @@ TEST_F(MatchEndTest, OfflineVictoryReturnsToAFreshMenuAfterFiveSeconds) {
   ExpectNoErrors();
 }
 
-// No Base class exists yet, so the base here is one that never registered: the field reads as
-// gone, which is what a destroyed base leaves behind too.
-TEST_F(MatchEndTest, BaseDefenseIsLostAtTheFirstCountUpdateWithoutTheBase) {
+TEST_F(MatchEndTest, BaseDefenseIsLostAtTheFirstCountUpdateAfterTheBaseFalls) {
   StartFromMenu("BaseDefense");
   GameManager* g = gm();
   ASSERT_GT(g->enemyCount, 0);  // the first updates came from the enemies' first frames
+  ASSERT_TRUE(g->allyBase);     // the map's base registered itself
+  EXPECT_FALSE(Shown(g->LosePopUp));
+  Base* base = g->allyBase.get();
+  base->TakeDamage(base->maxHealth + 1);
+  world->RunFor(0.1);
+  EXPECT_FALSE(g->allyBase);
+  EXPECT_FALSE(Shown(g->LosePopUp));  // nothing until the count changes
+  g->UpdateEnemyCount(0);
   EXPECT_TRUE(Shown(g->LosePopUp));
   EXPECT_FALSE(Shown(g->OfflineWinPopUp));
   world->RunFor(4.8);
