@@ -116,6 +116,7 @@ struct RoomService::Sample {
   float rotation = 0;
   Vec3 velocity;
   bool fresh = false;
+  double lastSent = 0;  // owned views: when the last update went out
 };
 
 RoomService::RoomService(World& world) : world_(world) {}
@@ -623,8 +624,7 @@ void RoomService::SendTransforms() {
     double interval = v->sendRate > 0 ? 1.0 / v->sendRate : 0.1;
     auto& sample = samples_[id];
     if (!sample) sample = std::make_unique<Sample>();
-    // The sample of an owned view remembers when it was last sent, in its rotation slot's stead.
-    if (sample->fresh && now - sample->velocity.z < interval - 1e-6) continue;
+    if (sample->fresh && now - sample->lastSent < interval - 1e-6) continue;
     Vec3 p = v->transform().position();
     // The body's own velocity where there is one; else the movement since the last update.
     Vec3 velocity{(p.x - sample->position.x) / static_cast<float>(std::max(interval, 1e-3)),
@@ -638,7 +638,7 @@ void RoomService::SendTransforms() {
     sync.timestamp = now;
     connection_->SendTransform(sync);
     sample->position = p;
-    sample->velocity.z = static_cast<float>(now);
+    sample->lastSent = now;
     sample->fresh = true;
   }
 }
