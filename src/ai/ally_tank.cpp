@@ -28,7 +28,7 @@ float AllyTank::ShotDamage(std::string_view shotTemplate) const {
 }
 
 void AllyTank::TakeDamage(float _damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, _damage);
+  if (PV) PV->RPC(&AllyTank::RPC_TakeDamage, RpcTarget::All, _damage);
   else RPC_TakeDamage(_damage);
 }
 

@@ -25,7 +25,7 @@ void Base::OnFirstFrame() {
 }
 
 void Base::TakeDamage(float damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
+  if (PV) PV->RPC(&Base::RPC_TakeDamage, RpcTarget::All, damage);
   else RPC_TakeDamage(damage);
 }
 

@@ -83,7 +83,7 @@ void EnemyTank::ScanCollider(Collider2D& collider) {
   if (!bush.CompareTag(Tags::Bush) || !PV) return;
   // Every bush in sight sends its message each scan; the last one of the scan decides.
   const bool inside = DistanceTo(bush.transform().position()) < 0.5f;
-  PV->RPC("RPC_Offset", RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
+  PV->RPC(&EnemyTank::RPC_Offset, RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
 }
 
 Sequence EnemyTank::PlaceMine() {
@@ -124,7 +124,7 @@ std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
 }
 
 void EnemyTank::TakeDamage(float _damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, _damage);
+  if (PV) PV->RPC(&EnemyTank::RPC_TakeDamage, RpcTarget::All, _damage);
   else RPC_TakeDamage(_damage);
 }
 

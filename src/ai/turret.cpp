@@ -20,7 +20,7 @@ void Turret::OnFirstFrame() {
 }
 
 void Turret::TakeDamage(float damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
+  if (PV) PV->RPC(&Turret::RPC_TakeDamage, RpcTarget::All, damage);
   else RPC_TakeDamage(damage);
 }
 

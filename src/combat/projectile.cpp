@@ -53,7 +53,7 @@ void Projectile::OnCollisionEnter(const Collision2D& collision) {
 }
 
 void Projectile::CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2) {
-  if (PV) PV->RPC("RPC_CreateKillfeed", RpcTarget::All, name1, icon, name2);
+  if (PV) PV->RPC(&Projectile::RPC_CreateKillfeed, RpcTarget::All, name1, icon, name2);
 }
 
 void Projectile::RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2) {

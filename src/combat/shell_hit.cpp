@@ -9,6 +9,7 @@
 #include "ai/enemy_tank.h"
 #include "ai/enemy_turret.h"
 #include "combat/combat_vocabulary.h"
+#include "combat/projectile.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "player/player_controller.h"
@@ -104,7 +105,7 @@ bool ShellHit::OnDestructible(World& world, GameObject& victim) const {
   }
   // Scenery belongs to the room host, so only the host may remove it.
   if (auto* target = victim.GetComponent<NetworkView>())
-    view->RPC("RPC_Destroy", RpcTarget::MasterClient, target->ViewID());
+    view->RPC(&Projectile::RPC_Destroy, RpcTarget::MasterClient, target->ViewID());
   else
     world.log().Error("destructible object '{}' has no NetworkView: the room host cannot be asked to remove it",
                       victim.name);

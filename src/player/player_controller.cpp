@@ -101,11 +101,11 @@ void PlayerController::OnFirstFrame() {
     if (gameManager) gameManager->UpdateAllyCount(1);
     if (currentTank == Tank::Ally) {
       PVName = std::string(UnitNames::AllyTankNametag);
-      if (PV) PV->RPC("RPC_ChangeNametag", RpcTarget::All, PVName);
+      if (PV) PV->RPC(&PlayerController::RPC_ChangeNametag, RpcTarget::All, PVName);
       if (gameManager) gameManager->moneyMultiplier = 2;
     } else {
       PVName = room.NickName();
-      if (PV) PV->RPC("RPC_ChangeNametag", RpcTarget::All, PVName);
+      if (PV) PV->RPC(&PlayerController::RPC_ChangeNametag, RpcTarget::All, PVName);
     }
   } else {
     if (playerCamera) world().Destroy(&playerCamera->gameObject());
@@ -409,11 +409,11 @@ void PlayerController::RPC_ChangeNametag(std::string name) {
 }
 
 void PlayerController::TakeDamage(float damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
+  if (PV) PV->RPC(&PlayerController::RPC_TakeDamage, RpcTarget::All, damage);
 }
 
 void PlayerController::Heal(float heal) {
-  if (PV) PV->RPC("RPC_Heal", RpcTarget::All, heal);
+  if (PV) PV->RPC(&PlayerController::RPC_Heal, RpcTarget::All, heal);
 }
 
 void PlayerController::RPC_TakeDamage(float damage) {
