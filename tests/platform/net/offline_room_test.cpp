@@ -144,7 +144,7 @@ TEST_F(OfflineRoomTest, SpawnsNumberFromOneInEachRoomPastIdsStillInUse) {
   room().CreateRoom("Oda");
   const int first = Spawn();
   const int second = Spawn();
-  EXPECT_EQ(first, 1'000'001 + 1);  // a new room restarts at 1 and passes the id in use
+  EXPECT_EQ(first, 1'000'002);  // a new room restarts at 1 and passes the id in use
   EXPECT_EQ(second, 1'000'003);
   room().Destroy(&room().Find(first)->gameObject());
   Step();
