@@ -34,6 +34,6 @@ void AllyTank::KilledBy(Transform*) {
 }
 
 // The owner's death (the ally count, the wreck, the removal) is not handled yet.
-void AllyTank::RPC_TakeDamage(float _damage) { ApplyDamage(_damage, OwnsDeath()); }
+void AllyTank::RPC_TakeDamage(float _damage) { ApplyDamage(_damage); }
 
 }  // namespace zirh

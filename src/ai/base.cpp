@@ -29,7 +29,7 @@ std::string_view Base::Kind() const { return Tags::Base; }
 
 // Every hit counts, also below 0: each one on the owner runs the death again, which is harmless.
 void Base::RPC_TakeDamage(float damage) {
-  if (ApplyEveryDamage(damage, OwnsDeath())) Die();
+  if (ApplyEveryDamage(damage)) Die();
 }
 
 void Base::Die() {

@@ -126,7 +126,7 @@ std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
 std::string_view EnemyTank::Kind() const { return Tags::EnemyTank; }
 
 void EnemyTank::RPC_TakeDamage(float _damage) {
-  if (!ApplyDamage(_damage, OwnsDeath())) return;
+  if (!ApplyDamage(_damage)) return;
   GameManager* gm = gameManager ? gameManager.get() : GameManager::Instance(world());
   if (gm) gm->UpdateEnemyCount(-1);
   Die();

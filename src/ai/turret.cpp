@@ -20,6 +20,6 @@ void Turret::OnFirstFrame() {
 }
 
 // The owner's death (remains, counts) is not handled yet: a turret at or below 0 stays in place.
-void Turret::RPC_TakeDamage(float damage) { ApplyDamage(damage, OwnsDeath()); }
+void Turret::RPC_TakeDamage(float damage) { ApplyDamage(damage); }
 
 }  // namespace zirh

@@ -2,6 +2,7 @@
 #include "combat/damageable.h"
 
 #include "combat/health_bar.h"
+#include "platform/scene/game_object.h"
 
 namespace zirh {
 
@@ -13,14 +14,12 @@ Damageable* Damageable::Of(const GameObject& object, std::string_view kind) {
   return nullptr;
 }
 
-bool Damageable::ApplyDamage(float damage, bool owned) {
-  return ReceiveDamage(currentHealth, healthBar.get(), damage, owned);
+bool Damageable::ApplyDamage(float damage) { return ReceiveDamage(currentHealth, healthBar.get(), damage, OwnedHere()); }
+
+bool Damageable::ApplyEveryDamage(float damage) {
+  return ReceiveDamageUnguarded(currentHealth, healthBar.get(), damage, OwnedHere());
 }
 
-bool Damageable::ApplyEveryDamage(float damage, bool owned) {
-  return ReceiveDamageUnguarded(currentHealth, healthBar.get(), damage, owned);
-}
-
-void Damageable::ApplyHeal(float heal, bool owned) { ReceiveHeal(currentHealth, maxHealth, healthBar.get(), heal, owned); }
+void Damageable::ApplyHeal(float heal) { ReceiveHeal(currentHealth, maxHealth, healthBar.get(), heal, OwnedHere()); }
 
 }  // namespace zirh

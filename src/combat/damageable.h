@@ -46,14 +46,16 @@ class Damageable {
   explicit Damageable(float maxHealth) : maxHealth(maxHealth) {}
   ~Damageable() = default;
 
+  // This machine holds the owner's copy, which alone decides the unit's death and clamps heals.
+  virtual bool OwnedHere() const = 0;
   // The receiver side of "RPC_TakeDamage" on this copy: lowers the health and the bar. True when
   // this owned copy has just died and must run its death handling; an owned copy already at or
   // below 0 ignores the call, so the owner decides death once. Other copies keep subtracting.
-  bool ApplyDamage(float damage, bool owned);
+  bool ApplyDamage(float damage);
   // The same without the owner's guard: every hit on the owner at or below 0 is a death again.
-  bool ApplyEveryDamage(float damage, bool owned);
+  bool ApplyEveryDamage(float damage);
   // The receiver side of "RPC_Heal"; only the owned copy clamps its health to the maximum.
-  void ApplyHeal(float heal, bool owned);
+  void ApplyHeal(float heal);
 };
 
 // The sending side and the ownership of a unit class with a network view `PV` and the handler
@@ -70,8 +72,7 @@ template <class Unit> class DamageableUnit : public Damageable {
  protected:
   using Damageable::Damageable;
 
-  // This copy belongs to the unit's owner, which alone decides the unit's death.
-  bool OwnsDeath() const {
+  bool OwnedHere() const final {
     const Unit& unit = static_cast<const Unit&>(*this);
     return unit.PV && unit.PV->IsMine();
   }

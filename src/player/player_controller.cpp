@@ -415,7 +415,7 @@ void PlayerController::Heal(float heal) {
 std::string_view PlayerController::Kind() const { return Tags::Player; }
 
 void PlayerController::RPC_TakeDamage(float damage) {
-  if (!ApplyDamage(damage, OwnsDeath())) return;
+  if (!ApplyDamage(damage)) return;
   if (gameManager) gameManager->UpdateAllyCount(-1);
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
@@ -423,7 +423,7 @@ void PlayerController::RPC_TakeDamage(float damage) {
 }
 
 void PlayerController::RPC_Heal(float heal) {
-  ApplyHeal(heal, OwnsDeath());
+  ApplyHeal(heal);
 }
 
 void PlayerController::Die() {
