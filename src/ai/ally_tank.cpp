@@ -27,7 +27,7 @@ float AllyTank::ShotDamage(std::string_view shotTemplate) const {
   return shotTemplate == Templates::AllyRocket ? 0 : damage;
 }
 
-std::string_view AllyTank::Kind() const { return Tags::AllyTank; }
+std::string_view AllyTank::UnitTag() const { return Tags::AllyTank; }
 
 void AllyTank::KilledBy(Transform*) {
   if (isBot) myPlayer = {};

@@ -14,7 +14,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
 
   AllyTank() : DamageableUnit(4) {}
 
-  std::string_view Kind() const override;
+  std::string_view UnitTag() const override;
   bool IsBot() const override { return isBot; }
   // A bot killed by a munition lets go of its player there; it leaves the ally count through its
   // own death, not here.

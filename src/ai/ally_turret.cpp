@@ -8,6 +8,6 @@ namespace zirh {
 void AllyTurret::Describe(TypeBuilder<AllyTurret>&) {}
 ZIRH_REGISTER_COMPONENT(AllyTurret, Turret)
 
-std::string_view AllyTurret::Kind() const { return Tags::AllyTurret; }
+std::string_view AllyTurret::UnitTag() const { return Tags::AllyTurret; }
 
 }  // namespace zirh

@@ -8,7 +8,7 @@ namespace zirh {
 class AllyTurret : public Turret {
   ZIRH_COMPONENT(AllyTurret)
  public:
-  std::string_view Kind() const override;
+  std::string_view UnitTag() const override;
 };
 
 }  // namespace zirh

@@ -25,7 +25,7 @@ void Base::OnFirstFrame() {
   if (healthBar) healthBar->SetMaxHealth(maxHealth);
 }
 
-std::string_view Base::Kind() const { return Tags::Base; }
+std::string_view Base::UnitTag() const { return Tags::Base; }
 
 // Every hit counts, also below 0: each one on the owner runs the death again, which is harmless.
 void Base::RPC_TakeDamage(float damage) {

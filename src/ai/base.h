@@ -16,7 +16,7 @@ class Base : public Component, public DamageableUnit<Base> {
 
   Base() : DamageableUnit(20) {}
 
-  std::string_view Kind() const override;
+  std::string_view UnitTag() const override;
 
   void RPC_TakeDamage(float damage);
   // The owner's death: the match controller forgets the base and the base leaves every machine.

@@ -123,7 +123,7 @@ std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
   }
 }
 
-std::string_view EnemyTank::Kind() const { return Tags::EnemyTank; }
+std::string_view EnemyTank::UnitTag() const { return Tags::EnemyTank; }
 
 void EnemyTank::RPC_TakeDamage(float _damage) {
   if (!ApplyDamage(_damage)) return;

@@ -38,7 +38,7 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
 
   EnemyTank() : DamageableUnit(4) {}
 
-  std::string_view Kind() const override;
+  std::string_view UnitTag() const override;
   // Owner only: the wreck and a health pick-up, then the tank leaves every machine.
   void Die();
   // One mine, placeMineTime plus a spread of seconds after start-up.

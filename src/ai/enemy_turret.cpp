@@ -8,6 +8,6 @@ namespace zirh {
 void EnemyTurret::Describe(TypeBuilder<EnemyTurret>&) {}
 ZIRH_REGISTER_COMPONENT(EnemyTurret, Turret)
 
-std::string_view EnemyTurret::Kind() const { return Tags::EnemyTurret; }
+std::string_view EnemyTurret::UnitTag() const { return Tags::EnemyTurret; }
 
 }  // namespace zirh

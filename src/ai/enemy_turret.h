@@ -8,7 +8,7 @@ namespace zirh {
 class EnemyTurret : public Turret {
   ZIRH_COMPONENT(EnemyTurret)
  public:
-  std::string_view Kind() const override;
+  std::string_view UnitTag() const override;
 };
 
 }  // namespace zirh

@@ -8,9 +8,9 @@ namespace zirh {
 
 Damageable* Damageable::Of(const GameObject& object) { return Of(object, object.tag); }
 
-Damageable* Damageable::Of(const GameObject& object, std::string_view kind) {
+Damageable* Damageable::Of(const GameObject& object, std::string_view tag) {
   for (const auto& component : object.components())
-    if (auto* unit = dynamic_cast<Damageable*>(component.get()); unit && unit->Kind() == kind) return unit;
+    if (auto* unit = dynamic_cast<Damageable*>(component.get()); unit && unit->UnitTag() == tag) return unit;
   return nullptr;
 }
 

@@ -18,20 +18,20 @@ class Damageable {
   float maxHealth = 0;
   float currentHealth = 0;
 
-  // The unit a munition damages on the object: the first one of the kind the object's tag names.
-  // A unit on an object of another tag is not hit as that kind (a player's tank on the enemy
+  // The unit a munition damages on the object: the first one whose unit tag is the object's tag.
+  // A unit on an object of another tag is not hit as its kind (a player's tank on the enemy
   // side, tagged "Enemy/Tank", is no enemy tank). Null when there is none.
   static Damageable* Of(const GameObject& object);
-  // The first unit of the kind on the object, whatever the object's tag.
-  static Damageable* Of(const GameObject& object, std::string_view kind);
+  // The first unit with that unit tag on the object, whatever the object's own tag.
+  static Damageable* Of(const GameObject& object, std::string_view tag);
 
   // Sends "RPC_TakeDamage" to every copy. A call to all runs on this machine's copy inside the
   // call, so currentHealth includes the hit when this returns: munitions judge kills by it.
   virtual void TakeDamage(float damage) = 0;
   // Sends "RPC_Heal" to every copy; a unit that is never repaired ignores it.
   virtual void Heal(float) {}
-  // The tag of the objects this kind of unit stands on, the kind munitions hit it as.
-  virtual std::string_view Kind() const = 0;
+  // The tag of the objects this kind of unit stands on, under which munitions hit it.
+  virtual std::string_view UnitTag() const = 0;
   // The killfeed's name for this unit as a victim when it carries one of its own (the player's
   // tank: its nametag); munitions name the other kinds themselves.
   virtual std::string_view KillfeedName() const { return {}; }

@@ -412,7 +412,7 @@ void PlayerController::Heal(float heal) {
   if (PV) PV->RPC("RPC_Heal", RpcTarget::All, heal);
 }
 
-std::string_view PlayerController::Kind() const { return Tags::Player; }
+std::string_view PlayerController::UnitTag() const { return Tags::Player; }
 
 void PlayerController::RPC_TakeDamage(float damage) {
   if (!ApplyDamage(damage)) return;

@@ -102,7 +102,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void PlaySound(std::string sound);
 
   void Heal(float heal) override;
-  std::string_view Kind() const override;
+  std::string_view UnitTag() const override;
   std::string_view KillfeedName() const override { return PVName; }
   bool IsHidden() const override { return inBush; }
   void Die();
