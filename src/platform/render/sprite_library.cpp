@@ -66,7 +66,7 @@ Rgba ColorOf(const Json& j, const std::map<std::string, std::string>& palette) {
     if (it == palette.end()) Fail("no colour named \"" + name + "\" in \"colors\"");
     value = it->second;
   }
-  auto c = ParseColor(value);
+  auto c = ColorFromData(value);
   if (!c) Fail(value.dump() + " is not a colour: write \"#rrggbb\", \"#rrggbbaa\", \"#rgb\", [r, g, b, a] or \"$name\"");
   return {c->r, c->g, c->b, c->a};
 }

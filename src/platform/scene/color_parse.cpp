@@ -31,8 +31,8 @@ std::optional<Color> ParseColor(std::string_view text) {
   return Color{channel[0], channel[1], channel[2], channel[3]};
 }
 
-std::optional<Color> ParseColor(const nlohmann::json& data) {
-  if (data.is_string()) return ParseColor(std::string_view(data.get_ref<const std::string&>()));
+std::optional<Color> ColorFromData(const nlohmann::json& data) {
+  if (data.is_string()) return ParseColor(data.get_ref<const std::string&>());
   if (!data.is_array() || (data.size() != 3 && data.size() != 4)) return std::nullopt;
   for (auto& e : data)
     if (!e.is_number()) return std::nullopt;

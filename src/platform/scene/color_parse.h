@@ -13,6 +13,6 @@ namespace zirh {
 // "#rgb", "#rrggbb" or "#rrggbbaa" (hex digits in either case); none for anything else.
 std::optional<Color> ParseColor(std::string_view text);
 // The text forms above, or a list [r, g, b] or [r, g, b, a] of numbers from 0 to 1.
-std::optional<Color> ParseColor(const nlohmann::json& data);
+std::optional<Color> ColorFromData(const nlohmann::json& data);
 
 }  // namespace zirh

@@ -134,7 +134,7 @@ template <> struct FieldCodec<Vec3> {
 
 template <> struct FieldCodec<Color> {
   static void Read(const nlohmann::json& j, Color& out, FieldReader& r) {
-    auto color = ParseColor(j);
+    auto color = ColorFromData(j);
     if (!color) r.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\", \"#rgb\" or [r, g, b, a], got " + detail::JsonKind(j));
     out = *color;
   }

@@ -29,8 +29,10 @@ TEST(ColorParse, ReadsEveryWrittenFormAndRefusesTheRest) {
   };
   for (auto& c : cases) {
     auto j = nlohmann::json::parse(c.data);
-    EXPECT_EQ(ParseColor(j), c.color) << c.data;
-    if (j.is_string()) EXPECT_EQ(ParseColor(std::string_view(j.get_ref<const std::string&>())), c.color) << c.data;
+    EXPECT_EQ(ColorFromData(j), c.color) << c.data;
+    if (j.is_string()) {
+      EXPECT_EQ(ParseColor(j.get_ref<const std::string&>()), c.color) << c.data;
+    }
   }
 }
 
@@ -39,7 +41,7 @@ TEST(ColorParse, HexEqualsFromHexExactly) {
   for (uint32_t rgb : {0x000000u, 0x323232u, 0x314d79u, 0xe74c3cu, 0xffffffu}) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", rgb);
-    EXPECT_EQ(ParseColor(std::string_view(text)), Color::FromHex(rgb)) << text;
+    EXPECT_EQ(ParseColor(text), Color::FromHex(rgb)) << text;
   }
 }
 
