@@ -48,7 +48,13 @@ void AccountManager::Describe(TypeBuilder<AccountManager>& t) {
       .Field("imDataText", &AccountManager::imDataText)
       .Field("ScoreboardIG", &AccountManager::ScoreboardIG)
       .Field("AccountCreatedPopUp", &AccountManager::AccountCreatedPopUp)
-      .Field("rememberToggle", &AccountManager::rememberToggle);
+      .Field("rememberToggle", &AccountManager::rememberToggle)
+      .Operation("LoginButton", &AccountManager::LoginButton)
+      .Operation("RegisterButton", &AccountManager::RegisterButton)
+      .Operation("NoSpecialCharacters", &AccountManager::NoSpecialCharacters)
+      .Operation("SignOutButton", &AccountManager::SignOutButton)
+      .Operation("ClearLoginFields", &AccountManager::ClearLoginFields)
+      .Operation("ClearRegisterFields", &AccountManager::ClearRegisterFields);
 }
 ZIRH_REGISTER_COMPONENT(AccountManager, Component)
 
@@ -142,13 +148,20 @@ Sequence AccountManager::LoadIMData() {
   if (imDataText) imDataText->text = request->Result().Child(std::string(PlayerRecord::Money)).Text();
 }
 
-void AccountManager::SaveNewPlayerData() {
-  for (std::string_view key : {PlayerRecord::Kills, PlayerRecord::Deaths, PlayerRecord::Score})
-    StartSequence(UpdateIntegerVar(std::string(key), 0));
-  StartSequence(UpdateIntegerVar(std::string(PlayerRecord::Money), PlayerRecord::StartingMoney));
-  StartSequence(UpdateIntegerVar(std::string(PlayerRecord::Xp), 0));
-  for (std::string_view id : TankIds::All) StartSequence(UpdateTank(std::string(id), false));
-  for (std::string_view id : BulletIds::Bought) StartSequence(UpdateBullet(std::string(id), false));
+TaskPtr<Unit> AccountManager::SaveNewPlayerData() {
+  // One multi-path update, awaited by the caller before the record is read: separate writes
+  // left running could be overtaken by that read on the worker threads.
+  CloudServices& cloud = CloudServices::Of(world());
+  std::optional<CloudUser> user = cloud.accounts().CurrentUser();
+  const std::string base = std::string(PlayerRecord::Root) + "/" + (user ? user->uid : std::string()) + "/";
+  std::vector<std::pair<std::string, DatabaseValue>> writes;
+  for (std::string_view key : {PlayerRecord::Kills, PlayerRecord::Deaths, PlayerRecord::Score, PlayerRecord::Xp})
+    writes.emplace_back(base + std::string(key), std::int32_t{0});
+  writes.emplace_back(base + std::string(PlayerRecord::Money), std::int32_t{PlayerRecord::StartingMoney});
+  for (std::string_view id : TankIds::All) writes.emplace_back(base + std::string(PlayerRecord::Tanks) + "/" + std::string(id), false);
+  for (std::string_view id : BulletIds::Bought)
+    writes.emplace_back(base + std::string(PlayerRecord::Bullets) + "/" + std::string(id), false);
+  return cloud.database().UpdateChildren(std::move(writes));
 }
 
 }  // namespace zirh

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/remembered_sign_in.h"
 #include "platform/cloud/account_service.h"
 #include "platform/cloud/cloud_database.h"
 #include "platform/scene/component.h"
@@ -68,10 +69,30 @@ class AccountManager : public Component {
   void UpdateVar(std::string variable, int value);
   // "true" or "false" exactly; anything else is logged and reads as false.
   bool ToBool(const std::string& text);
+  // --- sign-in and registration ---
+  // Readies the cloud services and fills the sign-in form from what the device remembers.
+  void ConnectToCloud();
+  void InitializeCloud();
+  void LoginButton();
+  Sequence Login(std::string _email, std::string _password, bool login);
+  // The silent sign-in after a match, with the remembered e-mail and password.
+  Sequence LoginAfterLeftGame();
+  void RegisterButton();
+  Sequence Register(std::string _email, std::string _password, std::string _username);
+  Sequence UpdateUsernameAuth(std::string _username);
+  Sequence UpdateUsernameDatabase(std::string _username);
+  // Keeps only ASCII letters and digits in the registration username field.
+  void NoSpecialCharacters();
+  void SignOutButton();
+  void ClearLoginFields();
+  void ClearRegisterFields();
+  // Offline play offers the first four tanks and the standard bullet only.
+  void TrimToOffline();
+
   // Shows the record's money in the shop.
   Sequence LoadIMData();
-  // A new account's values, all written side by side.
-  void SaveNewPlayerData();
+  // A new account's record, written in one all-or-nothing update.
+  TaskPtr<Unit> SaveNewPlayerData();
 
  protected:
   void OnCreate() override;
@@ -80,6 +101,10 @@ class AccountManager : public Component {
   // The signed-in player's record; nothing in offline play or before a sign-in.
   std::optional<DatabaseReference> Record();
   void ShowWaitScreen();
+  void HideWaitScreen();
+  // The pop-up of an account service error kind; none for the kinds outside the two tables.
+  void ShowAccountError(CloudError error, bool registering);
+  RememberedSignIn& Remembered();
   // The cloud error pop-up with the wait screen hidden.
   void ShowCloudError();
   Sequence WriteValue(std::string task, std::string key, DatabaseValue value);

@@ -52,8 +52,6 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     return fail("--create-room and --join-room need --online");
   if (!o.createRoom.empty() && !o.joinRoom.empty()) return fail("give either --create-room or --join-room, not both");
   if (!o.createRoom.empty() && o.startScene.empty()) return fail("--create-room needs --start SCENE");
-  if (o.online && o.headless && o.createRoom.empty() && o.joinRoom.empty())
-    return fail("headless online play needs --create-room NAME or --join-room NAME");
   if (o.headless && o.seconds <= 0 && o.screenshot.empty())
     return fail("headless runs need --seconds S (how long to run)");
   return std::nullopt;

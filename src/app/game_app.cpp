@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/online_flow.h"
+#include "lobby/launcher.h"
 #include "match/launch_choice.h"
 #include "platform/audio/audio.h"
 #include "platform/input/event_pump.h"
@@ -67,14 +68,24 @@ int RunGame(const AppOptions& o) {
 
   std::unique_ptr<OnlineFlow> online;
   const std::string firstScene = o.scene.empty() ? "Loading" : o.scene;
+  // The menu's launcher connects with these when the player chooses online play.
+  std::string why;
+  if (!ServerSettings(o, world.Service<ConnectSettings>(), why)) {
+    std::cerr << "zirh: " << why << "\n";
+    return 2;
+  }
   try {
-    if (o.online) {
+    if (o.online && (!o.createRoom.empty() || !o.joinRoom.empty())) {
       online = std::make_unique<OnlineFlow>(world, o);
       if (!online->Start()) return 4;
       if (!o.scene.empty()) world.LoadSceneNow(o.scene);
-    } else {
+    } else if (!o.scene.empty()) {
+      // A map started directly is played alone, in the offline room.
       room.SetOfflineMode(true);
       room.CreateRoom("offline");
+      world.LoadSceneNow(firstScene);
+    } else {
+      // The menu: the player chooses online or offline play there.
       world.LoadSceneNow(firstScene);
     }
   } catch (const DataError& e) {
@@ -114,6 +125,7 @@ int RunGame(const AppOptions& o) {
       break;
     }
     if (!o.headless && !PumpEvents(world.Service<Input>())) break;
+    if (auto* quit = world.FindService<QuitRequest>(); quit && quit->requested) break;
     float dt = fixedDt;
     if (realTime && !o.headless) {
       auto now = std::chrono::steady_clock::now();

@@ -15,23 +15,32 @@ OnlineFlow::OnlineFlow(World& world, const AppOptions& options)
 
 OnlineFlow::~OnlineFlow() { room_.RemoveCallbackTarget(this); }
 
-bool OnlineFlow::Start() {
-  ConnectSettings settings;
-  auto colon = options_.server.rfind(':');
+bool ServerSettings(const AppOptions& options, ConnectSettings& settings, std::string& why) {
+  auto colon = options.server.rfind(':');
   if (colon == std::string::npos || colon == 0) {
-    Fail("--server must be HOST:PORT, not '" + options_.server + "'");
+    why = "--server must be HOST:PORT, not '" + options.server + "'";
     return false;
   }
-  settings.address = options_.server.substr(0, colon);
+  settings.address = options.server.substr(0, colon);
   try {
-    int port = std::stoi(options_.server.substr(colon + 1));
+    int port = std::stoi(options.server.substr(colon + 1));
     if (port <= 0 || port > 65535) throw std::out_of_range("port");
     settings.port = static_cast<uint16_t>(port);
   } catch (const std::exception&) {
-    Fail("--server has no valid port: '" + options_.server + "'");
+    why = "--server has no valid port: '" + options.server + "'";
     return false;
   }
-  if (!options_.gameVersion.empty()) settings.gameVersion = options_.gameVersion;
+  if (!options.gameVersion.empty()) settings.gameVersion = options.gameVersion;
+  return true;
+}
+
+bool OnlineFlow::Start() {
+  ConnectSettings settings;
+  std::string why;
+  if (!ServerSettings(options_, settings, why)) {
+    Fail(why);
+    return false;
+  }
   if (!room_.ConnectUsingSettings(settings)) {
     Fail("cannot connect to " + options_.server);
     return false;

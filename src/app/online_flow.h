@@ -14,6 +14,9 @@ class RoomService;
 
 namespace zirh::app {
 
+// Reads --server (HOST:PORT) and --game-version into settings; false with the reason in why.
+bool ServerSettings(const AppOptions& options, ConnectSettings& settings, std::string& why);
+
 class OnlineFlow : public RoomCallbacks {
  public:
   OnlineFlow(World& world, const AppOptions& options);

@@ -1,6 +1,7 @@
 // Switching the menu scene's panels.
 #include "lobby/menu_manager.h"
 
+#include "account/menu_opener.h"
 #include "platform/scene/world.h"
 #include "ui/sound_manager.h"
 
@@ -15,6 +16,10 @@ ZIRH_REGISTER_COMPONENT(MenuManager, Component)
 void MenuManager::OnCreate() {
   // The newest manager takes over: each menu scene load brings its own panels.
   world().SetInstance(this);
+  Ref<MenuManager> self(this);
+  world().Service<MenuOpener>().open = [self](const std::string& name) {
+    if (MenuManager* live = self.get()) live->OpenMenu(name);
+  };
 }
 
 void MenuManager::OpenMenu(std::string menuName) {

@@ -4,6 +4,8 @@
 
 #include "account/account_manager.h"
 #include "account/player_record.h"
+#include "match/connection_check.h"
+#include "match/match_entry.h"
 #include "match/persistent.h"
 #include "platform/net/room_service.h"
 #include "platform/render/camera.h"
@@ -56,6 +58,8 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Operation("ToggleChat", &GameManager::ToggleChat)
       .Operation("LeaveRoom", &GameManager::LeaveRoom)
       .Operation("BackToMainMenu", &GameManager::BackToMainMenu)
+      .Operation("ConnectToGame", &GameManager::ConnectToGame)
+      .Operation("OfflineConnectToGame", &GameManager::OfflineConnectToGame)
       .Operation("OnFailedToConnectToServer", &GameManager::OnFailedToConnectToServer)
       .Rpc("RPC_UpdateEnemyCount", &GameManager::RPC_UpdateEnemyCount)
       .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount)
@@ -244,6 +248,60 @@ void GameManager::OnFailedToConnectToServer() {
   if (!PV || !PV->IsMine()) return;
   room.LoadLevel(std::string(Scenes::Loading));
   connectionLost = true;
+}
+
+// --- match entry ----------------------------------------------------------------------------
+
+namespace {
+
+MatchEntry* Launcher(World& world) {
+  auto* slot = world.FindService<MatchEntrySlot>();
+  return slot ? slot->Get() : nullptr;
+}
+
+void ShowWait(World& world, bool shown) {
+  if (PopUp* popUp = PopUp::Instance(world)) popUp->WaitScreen(shown);
+}
+
+}  // namespace
+
+void GameManager::ConnectToGame() { StartSequence(OnlineEntry()); }
+
+void GameManager::OfflineConnectToGame() { StartSequence(OfflineEntry()); }
+
+Sequence GameManager::OnlineEntry() {
+  ShowWait(world(), true);
+  if (MatchEntry* launcher = Launcher(world())) launcher->HideModeSelection();
+  if (AccountManager* account = AccountManager::Instance(world())) account->ConnectToCloud();
+  if (MatchEntry* launcher = Launcher(world())) launcher->ConnectToServer();
+  co_await Wait(3);
+  ShowWait(world(), false);
+  co_await CheckConnectionLost();
+}
+
+Sequence GameManager::OfflineEntry() {
+  ShowWait(world(), true);
+  if (MatchEntry* launcher = Launcher(world())) launcher->HideModeSelection();
+  // Offline play offers the first four tanks and the first bullet kind only.
+  if (AccountManager* account = AccountManager::Instance(world())) account->TrimToOffline();
+  if (MatchEntry* launcher = Launcher(world())) launcher->OfflineConnectToServer();
+  co_await Wait(3);
+  if (MatchEntry* launcher = Launcher(world())) launcher->ShowOfflineGate();
+  ShowWait(world(), false);
+  if (MatchEntry* launcher = Launcher(world())) launcher->RefreshGarage();
+}
+
+Sequence GameManager::CheckConnectionLost() {
+  std::shared_ptr<WebRequest> request = StartConnectionCheck(world());
+  co_await AwaitConnectionCheck(&world(), request);
+  NeverDestroy* never = NeverDestroy::Instance(world());
+  if (ConnectionReachable(*request) || (never && never->WasOffline)) co_return;
+  if (inGame) {
+    if (SoundManager* sounds = SoundManager::Instance(world())) sounds->Play("Notification");
+    if (ConnectionLostNotice) ConnectionLostNotice->SetActive(true);
+  } else if (PopUp* popUp = PopUp::Instance(world())) {
+    popUp->ConnectionLost_();
+  }
 }
 
 // --- levels and missions ---------------------------------------------------------------------

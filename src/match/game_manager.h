@@ -95,6 +95,15 @@ class GameManager : public Component, public RoomCallbacks {
   void LeaveRoom();
   // The results scene's back button: leaves without a chat line.
   void BackToMainMenu();
+  // The online entry: the account and room services, then one connection check.
+  void ConnectToGame();
+  // The offline entry: offline mode with the nick "Oyuncu", then the offline menus.
+  void OfflineConnectToGame();
+  Sequence OnlineEntry();
+  Sequence OfflineEntry();
+  // Tests the connection-check address once; a lost connection shows a notice or a pop-up.
+  Sequence CheckConnectionLost();
+
   // The failed connection check: the others hear that this player left, and the view's owner
   // goes to "Loading", so the next menu shows the connection-lost screen.
   void OnFailedToConnectToServer();

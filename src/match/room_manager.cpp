@@ -84,6 +84,10 @@ void RoomManager::LoadInMatchScores() {
 }
 
 void RoomManager::StartGame() {
+  // Before any garage choice the player still drives and fires: the first tank and the bullet
+  // kind every account owns.
+  if (currentTank.empty()) currentTank = std::string(Selections::Balanced);
+  if (currentBullet.empty()) currentBullet = std::string(BulletKinds::Normal);
   GameObject* manager = RoomService::Of(world()).Instantiate(std::string(Templates::PlayerManager), {}, 0);
   if (manager)
     if (auto* pm = manager->GetComponent<PlayerSpawner>()) pm->TakeChoice(currentTank, currentBullet);

@@ -58,8 +58,9 @@ struct AccountManagerTest : ::testing::Test {
 };
 
 TEST_F(AccountManagerTest, RegistrationValuesThenSetsAndAddsAsTheirNamesSay) {
-  am->SaveNewPlayerData();
-  Settle();
+  auto saved = am->SaveNewPlayerData();
+  ASSERT_TRUE(WaitDone(saved));
+  ASSERT_FALSE(saved->Failed()) << saved->ErrorMessage();
   DataSnapshot fresh = Record();
   for (const char* key : {"kills", "deaths", "score", "xp"}) EXPECT_EQ(fresh.Child(key).Text(), "0") << key;
   EXPECT_EQ(fresh.Child("money").Text(), "500");
@@ -68,13 +69,13 @@ TEST_F(AccountManagerTest, RegistrationValuesThenSetsAndAddsAsTheirNamesSay) {
   EXPECT_EQ(bullets.ChildrenCount(), 3u);
   for (const DataSnapshot& flag : tanks.Children()) EXPECT_FALSE(am->ToBool(flag.Text())) << flag.Key();
   for (const DataSnapshot& flag : bullets.Children()) EXPECT_FALSE(am->ToBool(flag.Text())) << flag.Key();
-  EXPECT_TRUE(WaitScreenShown());  // writes leave the wait screen to the flow that started them
 
   am->UpdateVar("money", 500);  // adds
   am->StartSequence(am->IntegerOperation("score", -7));  // nothing keeps the score at or above 0
   am->StartSequence(am->UpdateTank("blue", true));
   am->StartSequence(am->UpdateBullet("missile", true));
   Settle();
+  EXPECT_TRUE(WaitScreenShown());  // writes leave the wait screen to the flow that started them
   DataSnapshot after = Record();
   EXPECT_EQ(after.Child("money").Text(), "1000");
   EXPECT_EQ(after.Child("score").Text(), "-7");
