@@ -202,7 +202,10 @@ void Launcher::RefreshGarage() {
 void Launcher::HideModeSelection() { SetShown(SelectModePanel, false); }
 
 void Launcher::ShowOfflineGate() {
-  if (GameVersion == Maintenance) SetShown(OfflineMaintenanceMenu, true);
+  // Offline play needs no server: a version that never arrived (no server reachable) is no
+  // reason to stop it. A server that answered with another version still asks for an update.
+  if (GameVersion.empty()) SetShown(OfflineTitleMenu, true);
+  else if (GameVersion == Maintenance) SetShown(OfflineMaintenanceMenu, true);
   else if (GameVersion != ApplicationVersion) SetShown(OfflineUpdateMenu, true);
   else SetShown(OfflineTitleMenu, true);
 }

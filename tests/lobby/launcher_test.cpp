@@ -1,0 +1,101 @@
+// The launcher in the real menu scene: the offline road from "Loading" to a map and back, the
+// version gate, rooms and the map choice, and every panel drawn.
+#include "lobby/launcher.h"
+
+#include "game/game_fixture.h"
+#include "match/persistent.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/dropdown.h"
+#include "platform/widgets/input_field.h"
+#include "platform/widgets/text.h"
+
+namespace zirh::test {
+
+struct LauncherTest : GameFixture {
+  // A machine that starts as the game does: in "Loading", with no mode chosen.
+  void Boot() {
+    world = std::make_unique<World>(ProjectContent(), 1, "machine");
+    world->log().echo = false;
+    world->traceSink = [this](const nlohmann::json& e) { trace.push_back(e); };
+    world->LoadSceneNow("Loading");
+    world->RunFor(0.1, 0.02f);
+  }
+  // Inactive panels too: the path is looked up below the scene's root object.
+  GameObject* At(const std::string& path) {
+    auto slash = path.find('/');
+    GameObject* root = world->Find(path.substr(0, slash));
+    Transform* found = root && slash != std::string::npos ? root->transform().Find(path.substr(slash + 1)) : nullptr;
+    GameObject* o = slash == std::string::npos ? root : found ? &found->gameObject() : nullptr;
+    EXPECT_NE(o, nullptr) << path;
+    return o;
+  }
+  bool Shown(const std::string& path) {
+    GameObject* o = At(path);
+    return o && o->activeInHierarchy();
+  }
+  void Click(const std::string& path) {
+    GameObject* o = At(path);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
+    o->GetComponent<Button>()->Click();
+  }
+  Launcher* launcher() { return Launcher::Instance(*world); }
+};
+
+TEST_F(LauncherTest, OfflineRoadFromLoadingToAMapAndBackToTheOfflineTitle) {
+  Boot();
+  ASSERT_EQ(world->activeSceneName(), "SampleScene");
+  EXPECT_TRUE(Shown("Menu/SelectMode"));
+  EXPECT_FALSE(Shown("Menu/OfflineTitle"));
+
+  Click("Menu/SelectMode/Offline");
+  world->RunFor(3.2, 0.02f);
+  RoomService& room = RoomService::Of(*world);
+  EXPECT_TRUE(room.offlineMode());
+  EXPECT_EQ(room.NickName(), "Oyuncu");
+  EXPECT_FALSE(Shown("Menu/SelectMode"));
+  // No server answered the version: offline play goes on to the title menu.
+  EXPECT_TRUE(Shown("Menu/OfflineTitle"));
+
+  Click("Menu/OfflineTitle/Play");
+  EXPECT_TRUE(Shown("Menu/OfflineRoom"));
+  EXPECT_FALSE(Shown("Menu/OfflineTitle"));
+  At("Menu/OfflineRoom/MapSelect")->GetComponent<Dropdown>()->SetValue(3);
+  EXPECT_EQ(launcher()->OfflineMapSelectText->text, "Üs Savunma");
+  EXPECT_NE(launcher()->OfflineMapDescription->text.find("Üs"), std::string::npos);
+  At("Menu/OfflineRoom/MapSelect")->GetComponent<Dropdown>()->SetValue(0);
+  Click("Menu/OfflineRoom/Start");
+  world->RunFor(1, 0.02f);
+  ASSERT_EQ(world->activeSceneName(), "War");
+  EXPECT_EQ(Spawns("LoadingScreen").size(), 1u);
+  ASSERT_EQ(Spawns("PlayerManager").size(), 1u);
+  ASSERT_TRUE(gm()->inGame);
+
+  // Victory: the last enemy goes.
+  gm()->RPC_UpdateEnemyCount(-gm()->enemyCount);
+  world->RunFor(6, 0.02f);
+  ASSERT_EQ(world->activeSceneName(), "SampleScene");
+  EXPECT_TRUE(NeverDestroy::Instance(*world)->LeftRoom);
+  EXPECT_TRUE(NeverDestroy::Instance(*world)->WasOffline);
+  EXPECT_FALSE(Shown("Menu/SelectMode"));
+  world->RunFor(3.2, 0.02f);
+  EXPECT_TRUE(Shown("Menu/OfflineTitle"));
+  EXPECT_FALSE(Shown("Menu/SelectMode"));
+  ExpectNoErrors();
+}
+
+TEST_F(LauncherTest, MapChoicesLeadToTheirScenes) {
+  const std::pair<const char*, const char*> table[] = {
+      {"Saldırı", "War"}, {"Boss", "Boss"}, {"Savunma", "Defend"}, {"Üs Savunma", "BaseDefense"},
+      {"Karışıklık", "Conqueror"}, {"BigWar", ""}, {"saldırı", ""}};
+  for (auto [choice, scene] : table) EXPECT_EQ(Launcher::SceneOfMap(choice), scene) << choice;
+  // The drop-downs offer exactly the five maps of the table.
+  Boot();
+  for (const char* path : {"Menu/Room/MapSelect", "Menu/OfflineRoom/MapSelect"}) {
+    const auto& options = At(path)->GetComponent<Dropdown>()->options;
+    ASSERT_EQ(options.size(), 5u) << path;
+    for (const std::string& o : options) EXPECT_FALSE(Launcher::SceneOfMap(o).empty()) << o;
+  }
+}
+
+}  // namespace zirh::test
