@@ -5,7 +5,10 @@
 
 namespace zirh {
 
-RememberedSignIn::RememberedSignIn(Log& log) : log_(log), credentials_(CredentialStore::Open(&log)) {
+RememberedSignIn::RememberedSignIn(Log& log) : RememberedSignIn(log, SettingsStore::DefaultPath(), CredentialStore::Open(&log)) {}
+
+RememberedSignIn::RememberedSignIn(Log& log, std::filesystem::path settingsFile, std::unique_ptr<CredentialStore> credentials)
+    : log_(log), settings_(std::move(settingsFile)), credentials_(std::move(credentials)) {
   if (!settings_.LoadError().empty()) log_.Warning("{}", settings_.LoadError());
 }
 

@@ -17,7 +17,9 @@ class RememberedSignIn {
   // The credential store's entry for the game's account password.
   static constexpr const char* PasswordEntry = "zirh-account-password";
 
+  // The user's settings file and the platform's credential store.
   explicit RememberedSignIn(Log& log);
+  RememberedSignIn(Log& log, std::filesystem::path settingsFile, std::unique_ptr<CredentialStore> credentials);
 
   std::string LastEmail() const { return settings_.GetString("LastEmail"); }
   bool RememberMe() const { return settings_.GetString("RememberMe") == "true"; }

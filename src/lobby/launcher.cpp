@@ -149,10 +149,44 @@ Sequence Launcher::CheckConnection() {
 
 void Launcher::ConnectToServer() {
   if (LeftRoom(world())) return;
+  Connect();
+}
+
+bool Launcher::Connect() {
   RoomService& room = RoomService::Of(world());
   ConnectSettings settings = world().Service<ConnectSettings>();
-  if (!room.ConnectUsingSettings(settings))
+  auto* source = world().FindService<RoomConnectionSource>();
+  const bool started = source && source->make ? room.ConnectWith(source->make(), settings) : room.ConnectUsingSettings(settings);
+  if (!started) {
     world().log().Warning("cannot connect to the room server at {}:{}", settings.address, settings.port);
+    return false;
+  }
+  connectedNick_ = room.NickName();
+  return true;
+}
+
+void Launcher::Update() {
+  // The room server learns the nick name when the connection is made, which is before the
+  // sign-in gives the account's name: once signed in, outside any room, connect again with it.
+  if (NickIsStale() && RoomService::Of(world()).InLobby() && !reconnecting_) Reconnect();
+}
+
+bool Launcher::NickIsStale() {
+  RoomService& room = RoomService::Of(world());
+  return !connectedNick_.empty() && !room.offlineMode() && !room.InRoom() && room.NickName() != connectedNick_;
+}
+
+void Launcher::Reconnect(std::function<void()> then) {
+  RoomService::Of(world()).Disconnect();
+  reconnecting_ = Connect();
+  // Without a connection nothing waits: a room operation would be lost anyway.
+  afterReconnect_ = reconnecting_ ? std::move(then) : nullptr;
+}
+
+void Launcher::InLobby(std::function<void()> operation) {
+  if (NickIsStale()) Reconnect(std::move(operation));
+  else if (reconnecting_) afterReconnect_ = std::move(operation);
+  else operation();
 }
 
 void Launcher::OfflineConnectToServer() {
@@ -171,6 +205,12 @@ void Launcher::OnConnectedToMaster() {
 }
 
 void Launcher::OnJoinedLobby() {
+  reconnecting_ = false;
+  if (afterReconnect_) {
+    auto then = std::move(afterReconnect_);
+    afterReconnect_ = nullptr;
+    then();
+  }
   if (!alreadyJoinedLobby) StartSequence(WaitLittle());
 }
 
@@ -255,9 +295,10 @@ void Launcher::CreateRoom() {
     std::snprintf(digits, sizeof digits, "%03d", world().random().Range(100, 1000));
     roomNameInputField->SetText("Yeni Oda " + std::string(digits));
   }
-  room.CreateRoom(roomNameInputField->text);
+  std::string name = roomNameInputField->text;
   roomNameInputField->SetText("");
   OpenMenu("Loading");
+  InLobby([this, name] { RoomService::Of(world()).CreateRoom(name); });
 }
 
 void Launcher::OnCreateRoomFailed(int, const std::string&) {
@@ -271,8 +312,8 @@ void Launcher::JoinRoom(const RoomInfo& info) {
     if (PopUp* popUp = PopUp::Instance(world())) popUp->RoomAlreadyStarted();
     return;
   }
-  RoomService::Of(world()).JoinRoom(info.name);
   OpenMenu("Loading");
+  InLobby([this, name = info.name] { RoomService::Of(world()).JoinRoom(name); });
 }
 
 void Launcher::OnJoinedRoom() {

@@ -4,6 +4,8 @@
 // rooms, the players of a room, the host's map choice and the start of a match.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "match/match_entry.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_types.h"
+#include "platform/net/transport/room_connection.h"
 #include "platform/scene/component.h"
 #include "platform/scene/field_codec.h"
 #include "platform/scene/type_info.h"
@@ -22,6 +25,12 @@ class Image;
 class InputField;
 class Text;
 struct SettingsFetchResult;
+
+// Where the launcher's connections come from when not over ENet (the in-memory network of
+// multi-machine runs); unset, ConnectToServer connects over ENet.
+struct RoomConnectionSource {
+  std::function<std::unique_ptr<RoomConnection>()> make;
+};
 
 // Asked for by QuitGame; the application's frame loop ends when it is set.
 struct QuitRequest {
@@ -107,9 +116,12 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  // Connects with the current nick name and remembers it.
+  bool Connect();
   bool Offline() const;
   void PlayHit();
   void ShowWait(bool shown);
@@ -121,6 +133,18 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   void SetHostControls();
   // The room list rows stack downwards from the top of their content.
   static void Stack(Transform& content, float rowHeight);
+
+  // True when the room server has an older nick name than the signed-in one.
+  bool NickIsStale();
+  // Connects again with the new nick name; `then` runs once the lobby is joined again.
+  void Reconnect(std::function<void()> then = {});
+  // Runs a room operation now, or once a connection under way has joined the lobby.
+  void InLobby(std::function<void()> operation);
+
+  // The nick name the room server got with this launcher's connection.
+  std::string connectedNick_;
+  std::function<void()> afterReconnect_;
+  bool reconnecting_ = false;
 };
 
 }  // namespace zirh

@@ -49,6 +49,7 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Field("LosePopUp", &GameManager::LosePopUp)
       .Field("OfflineWinPopUp", &GameManager::OfflineWinPopUp)
       .Field("ConnectionLostNotice", &GameManager::ConnectionLostNotice)
+      .Field("waitingForPlayers", &GameManager::waitingForPlayers)
       .Field("dieText", &GameManager::dieText)
       .Field("dieTextView", &GameManager::dieTextView)
       .Field("botText", &GameManager::botText)
@@ -228,7 +229,21 @@ void GameManager::LeaveMatch() {
   RoomService::Of(world()).LeaveRoom();
 }
 
+void GameManager::RefreshWaitingText() {
+  if (!waitingForPlayers) return;
+  RoomService& room = RoomService::Of(world());
+  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.IsMasterClient() && room.PlayerList().size() < 2;
+  waitingForPlayers->SetActive(alone);
+}
+
+void GameManager::OnPlayerEnteredRoom(const Player&) { RefreshWaitingText(); }
+
+void GameManager::OnPlayerLeftRoom(const Player&) { RefreshWaitingText(); }
+
+void GameManager::OnMasterClientSwitched(const Player&) { RefreshWaitingText(); }
+
 void GameManager::OnLeftRoom() {
+  if (waitingForPlayers) waitingForPlayers->SetActive(false);
   // The copy a map carries for standalone runs leaves this to the live controller.
   if (Instance(world()) != this || !wasInGame) return;
   if (mainCam) mainCam->SetActive(true);

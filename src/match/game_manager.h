@@ -51,6 +51,8 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<GameObject> OfflineWinPopUp;
   Ref<GameObject> ConnectionLostNotice;
   Ref<GameObject> dieText;
+  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in the room.
+  Ref<GameObject> waitingForPlayers;
   Ref<Text> dieTextView;
   int enemyCount = 0;
   int allyCount = 0;
@@ -108,7 +110,13 @@ class GameManager : public Component, public RoomCallbacks {
   // goes to "Loading", so the next menu shows the connection-lost screen.
   void OnFailedToConnectToServer();
 
+  // Shows the waiting text to an online room host alone in a match, hides it otherwise.
+  void RefreshWaitingText();
+
   // RoomCallbacks
+  void OnPlayerEnteredRoom(const Player& player) override;
+  void OnPlayerLeftRoom(const Player& player) override;
+  void OnMasterClientSwitched(const Player& newMaster) override;
   void OnLeftRoom() override;
   void OnDisconnected(DisconnectCause cause) override;
 

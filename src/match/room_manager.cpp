@@ -53,6 +53,7 @@ void RoomManager::OnMenuLoaded(GameManager* gm) {
   // Clearing the flag ends the periodic in-match refresh before its next load.
   if (gm->wasInGame && account && account->UpdateIGScores_isRunning) account->UpdateIGScores_isRunning = false;
   gm->inGame = false;
+  gm->RefreshWaitingText();
   if (!gm->connectionLost) return;
   gm->connectionLost = false;
   if (PopUp* popUp = PopUp::Instance(world()); popUp && popUp->connectionLostScreen)
@@ -93,7 +94,10 @@ void RoomManager::StartGame() {
     if (auto* pm = manager->GetComponent<PlayerSpawner>()) pm->TakeChoice(currentTank, currentBullet);
   if (playerCanvas) playerCanvas->SetActive(true);
   if (!RoomService::Of(world()).offlineMode()) LoadInMatchScores();
-  if (GameManager* gm = GameManager::Instance(world())) gm->inGame = true;
+  if (GameManager* gm = GameManager::Instance(world())) {
+    gm->inGame = true;
+    gm->RefreshWaitingText();
+  }
 }
 
 }  // namespace zirh
