@@ -27,3 +27,9 @@ if(TARGET cloud_tests)
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:cloud_tests> --gtest_filter=CredentialStoreTest.*)
   set_tests_properties(credential_store_keyring PROPERTIES LABELS cloud TIMEOUT 120)
 endif()
+
+if(TARGET game_tests)
+  add_test(NAME remembered_sign_in_keyring
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:game_tests> --gtest_filter=AccountSignInTest.RememberMe*)
+  set_tests_properties(remembered_sign_in_keyring PROPERTIES LABELS game TIMEOUT 120)
+endif()
