@@ -1,6 +1,8 @@
 // Killfeed rows: spawning one for a kill announcement, filling it, stacking the shown rows.
 #include "match/killfeed.h"
 
+#include <nlohmann/json.hpp>
+
 #include "combat/combat_vocabulary.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
@@ -53,6 +55,7 @@ Killfeed* Killfeed::Announce(World& world, const std::string& killer, const std:
     row->transform().SetLocalScale({1, 1, 1});
   }
   line->NewKillfeed(killer, victim, iconName);
+  world.Trace({{"event", "killfeed"}, {"killer", killer}, {"victim", victim}});
   return line;
 }
 
