@@ -48,6 +48,11 @@ struct InputScript::Step {
   double within = 0;
 };
 
+struct InputScript::Heard {
+  nlohmann::json event;
+  bool answered = false;
+};
+
 namespace {
 
 using Step = InputScript::Step;
@@ -201,12 +206,23 @@ void InputScript::Arm(double now) {
 }
 
 void InputScript::Observe(const nlohmann::json& event) {
-  if (armedAt_ < 0 || failed() || !Matches(steps_[next_].awaited, event)) return;
-  // Later lines count from the moment the event came; an await right after listens at once.
-  base_ = event.value("t", base_);
-  ++next_;
-  armedAt_ = -1;
-  Arm(base_);
+  if (failed() || next_ >= steps_.size()) return;
+  heard_.push_back({event, false});
+  Answer();
+}
+
+void InputScript::Answer() {
+  while (armedAt_ >= 0) {
+    const Step& s = steps_[next_];
+    auto it = std::find_if(heard_.begin(), heard_.end(), [&](const Heard& h) { return !h.answered && Matches(s.awaited, h.event); });
+    if (it == heard_.end()) return;
+    it->answered = true;
+    // Later lines count from the moment the event came; an await right after listens at once.
+    base_ = it->event.value("t", base_);
+    ++next_;
+    armedAt_ = -1;
+    Arm(base_);
+  }
 }
 
 void InputScript::Feed(World& world) {
@@ -230,11 +246,15 @@ void InputScript::Feed(World& world) {
     if (now < base_ + s.at - kEpsilon) return;
     if (s.kind == Step::Kind::Await) {
       Arm(now);
+      const size_t waiting = next_;
+      Answer();
+      if (next_ != waiting) continue;
       if (now > armedAt_ + s.within + kEpsilon)
         Fail(s, fmt::format("await {} did not come within {} s (from {:.2f} s to {:.2f} s)", s.awaited.dump(), s.within,
                             armedAt_, now));
       return;
     }
+    heard_.clear();
     Run(world, s);
     ++next_;
     Arm(now);
@@ -271,7 +291,7 @@ void InputScript::Run(World& world, const Step& s) {
     }
     case Step::Kind::Click: {
       std::string error;
-      const ScreenWidget* widget = ScreenWidgets(world).Find(s.name, error);
+      std::optional<ScreenWidget> widget = ScreenWidgets(world).Find(s.name, error);
       if (!widget) return Fail(s, "click \"" + s.name + "\": " + error);
       input.MoveMouse(widget->centre);
       input.PressMouse(0, widget->centre);

@@ -31,7 +31,8 @@ class InputScript {
   void Begin(World& world);
   // Before each frame: does what is due.
   void Feed(World& world);
-  // Every trace event of the run, as it happens.
+  // Every trace event of the run, as it happens. An await takes the first event with its keys
+  // that came after the last key, text, click or pointer line ran; each event answers one await.
   void Observe(const nlohmann::json& event);
 
   // Every line done, and its input through a frame.
@@ -49,7 +50,9 @@ class InputScript {
   struct Step;
 
  private:
+  struct Heard;
   void Arm(double now);
+  void Answer();
   void Run(World& world, const Step& step);
   void Fail(const Step& step, const std::string& what);
   std::string path_;
@@ -57,6 +60,7 @@ class InputScript {
   size_t next_ = 0;
   double base_ = 0;      // game time that "at" counts from
   double armedAt_ = -1;  // when the current await started to listen; -1 before
+  std::vector<Heard> heard_;  // trace events since the last action
   bool releaseMouse_ = false;
   bool screenshotPending_ = false;
   std::string failure_;

@@ -179,22 +179,22 @@ std::vector<const ScreenWidget*> ScreenWidgets::Reachable() const {
   return out;
 }
 
-const ScreenWidget* ScreenWidgets::Find(std::string_view name, std::string& error) const {
+std::optional<ScreenWidget> ScreenWidgets::Find(std::string_view name, std::string& error) const {
   for (Rule rule : kRules)
     for (const ScreenWidget& w : widgets_)
-      if (w.blocked.empty() && rule(w, name)) return &w;
+      if (w.blocked.empty() && rule(w, name)) return w;
   for (Rule rule : kRules)
     for (const ScreenWidget& w : widgets_)
       if (rule(w, name)) {
         error = "widget '" + std::string(name) + "' (object '" + PathOf(w.widget->gameObject()) +
                 "') cannot be clicked now: " + w.blocked;
-        return nullptr;
+        return std::nullopt;
       }
   std::string shown;
   for (const ScreenWidget* w : Reachable()) shown += (shown.empty() ? "" : ", ") + w->name;
   error = "no widget '" + std::string(name) + "' on screen; " +
           (shown.empty() ? std::string("no widget there takes a click") : "a click reaches: " + shown);
-  return nullptr;
+  return std::nullopt;
 }
 
 nlohmann::json ScreenWidgets::Describe() const {

@@ -3,6 +3,7 @@
 // and described for the trace.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,8 @@ class ScreenWidgets {
   std::vector<const ScreenWidget*> Reachable() const;
   // The first reachable widget the name matches, trying in turn: a field that references it,
   // a bound call (with or without its argument or component), its object name, its visible
-  // text (with or without rich-text tags). Null with error saying why when none does.
-  const ScreenWidget* Find(std::string_view name, std::string& error) const;
+  // text (with or without rich-text tags). None, with error saying why, when none does.
+  std::optional<ScreenWidget> Find(std::string_view name, std::string& error) const;
   // The reachable widgets as the trace lists them: [{"name", "text", "call", "field"}].
   nlohmann::json Describe() const;
 
