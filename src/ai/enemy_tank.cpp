@@ -83,7 +83,7 @@ void EnemyTank::ScanCollider(Collider2D& collider) {
   if (!bush.CompareTag(Tags::Bush) || !PV) return;
   // Every bush in sight sends its message each scan; the last one of the scan decides.
   const bool inside = DistanceTo(bush.transform().position()) < 0.5f;
-  PV->RPC("RPC_Offset", RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
+  PV->RPC(&EnemyTank::RPC_Offset, RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
 }
 
 Sequence EnemyTank::PlaceMine() {
@@ -123,13 +123,10 @@ std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
   }
 }
 
-void EnemyTank::TakeDamage(float _damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, _damage);
-  else RPC_TakeDamage(_damage);
-}
+std::string_view EnemyTank::UnitTag() const { return Tags::EnemyTank; }
 
 void EnemyTank::RPC_TakeDamage(float _damage) {
-  if (!ReceiveDamage(currentHealth, healthBar.get(), _damage, IsOwned())) return;
+  if (!ApplyDamage(_damage)) return;
   GameManager* gm = gameManager ? gameManager.get() : GameManager::Instance(world());
   if (gm) gm->UpdateEnemyCount(-1);
   Die();

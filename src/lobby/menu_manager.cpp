@@ -12,7 +12,7 @@ namespace zirh {
 namespace {
 // What the player sees once a panel opened: its name and the widgets a click reaches.
 void TraceMenu(World& world, const std::string& menuName) {
-  if (world.traceSink) world.Trace({{"event", "menu"}, {"name", menuName}, {"widgets", ScreenWidgets(world).Describe()}});
+  if (world.tracing()) world.Trace({{"event", "menu"}, {"name", menuName}, {"widgets", ScreenWidgets(world).Describe()}});
 }
 }  // namespace
 

@@ -6,16 +6,16 @@
 
 #include "account/account_manager.h"
 #include "account/player_record.h"
-#include "combat/combat_vocabulary.h"
 #include "match/persistent.h"
-#include "platform/render/camera.h"
 #include "platform/net/room_service.h"
+#include "platform/render/camera.h"
+#include "platform/scene/world.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
-#include "platform/scene/world.h"
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -100,12 +100,12 @@ void GameManager::TextChanged() {
 }
 
 void GameManager::UpdateEnemyCount(int amount) {
-  if (PV) PV->RPC("RPC_UpdateEnemyCount", RpcTarget::All, amount);
+  if (PV) PV->RPC(&GameManager::RPC_UpdateEnemyCount, RpcTarget::All, amount);
   else RPC_UpdateEnemyCount(amount);
 }
 
 void GameManager::UpdateAllyCount(int amount) {
-  if (PV) PV->RPC("RPC_UpdateAllyCount", RpcTarget::All, amount);
+  if (PV) PV->RPC(&GameManager::RPC_UpdateAllyCount, RpcTarget::All, amount);
   else RPC_UpdateAllyCount(amount);
 }
 
@@ -139,7 +139,7 @@ void GameManager::SendMessage(const Transform*) {
   // Lines that start with a slash or a space are kept back for commands.
   if (message.empty() || message[0] == '/' || message[0] == ' ') return;
   const std::string& user = RoomService::Of(world()).NickName();
-  if (PV) PV->RPC("RPC_SendMessage", RpcTarget::All, user, message);
+  if (PV) PV->RPC(&GameManager::RPC_SendMessage, RpcTarget::All, user, message);
   else RPC_SendMessage(user, message);
   chatText->SetText("");
   if (chatTextChild) chatTextChild->text.clear();
@@ -147,7 +147,7 @@ void GameManager::SendMessage(const Transform*) {
 
 void GameManager::SendLvlUpMessage(int level, int money) {
   const std::string& user = RoomService::Of(world()).NickName();
-  if (PV) PV->RPC("RPC_SendLvlUpMessage", RpcTarget::All, user, std::to_string(level), std::to_string(money));
+  if (PV) PV->RPC(&GameManager::RPC_SendLvlUpMessage, RpcTarget::All, user, std::to_string(level), std::to_string(money));
   else RPC_SendLvlUpMessage(user, std::to_string(level), std::to_string(money));
 }
 
@@ -209,14 +209,14 @@ Sequence GameManager::LateWin() {
 
 Sequence GameManager::LateLose() {
   co_await Wait(5);
-  if (PV) PV->RPC("RPC_LeaveRoomEveryone", RpcTarget::All);
+  if (PV) PV->RPC(&GameManager::RPC_LeaveRoomEveryone, RpcTarget::All);
   else RPC_LeaveRoomEveryone();
 }
 
 void GameManager::RPC_LeaveRoomEveryone() { LeaveRoom(); }
 
 void GameManager::LeaveRoom() {
-  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, RoomService::Of(world()).NickName());
+  if (PV) PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, RoomService::Of(world()).NickName());
   LeaveMatch();
 }
 
@@ -245,7 +245,7 @@ void GameManager::OnDisconnected(DisconnectCause cause) {
 
 void GameManager::OnFailedToConnectToServer() {
   RoomService& room = RoomService::Of(world());
-  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, room.NickName());
+  if (PV) PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, room.NickName());
   if (!PV || !PV->IsMine()) return;
   room.LoadLevel(std::string(Scenes::Loading));
   connectionLost = true;

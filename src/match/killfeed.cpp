@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "combat/combat_vocabulary.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
@@ -11,6 +10,7 @@
 #include "platform/scene/world.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/text.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -26,7 +26,7 @@ ZIRH_REGISTER_COMPONENT(Killfeed, Component)
 void Killfeed::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
 
 void Killfeed::NewKillfeed(std::string _player1, std::string _player2, std::string _iconName) {
-  if (PV) PV->RPC("RPC_NewKillfeed", RpcTarget::All, _player1, _player2, _iconName);
+  if (PV) PV->RPC(&Killfeed::RPC_NewKillfeed, RpcTarget::All, _player1, _player2, _iconName);
   else RPC_NewKillfeed(std::move(_player1), std::move(_player2), std::move(_iconName));
 }
 

@@ -132,7 +132,7 @@ void EventSystem::PointerUp(int id, Vec2 pos) {
   s->OnPointerUp(e);
   // A click needs the release over the widget that was pressed, still interactable.
   if (!s->IsInteractable() || WidgetAt(pos) != s) return;
-  if (world_.traceSink) world_.Trace({{"event", "click"}, {"widget", s->gameObject().name}});
+  if (world_.tracing()) world_.Trace({{"event", "click"}, {"widget", s->gameObject().name}});
   s->OnPointerClick(e);
 }
 
