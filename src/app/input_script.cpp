@@ -193,8 +193,9 @@ void InputScript::Fail(const Step& s, const std::string& what) {
 void InputScript::RunEnded(double time, const std::string& why) {
   if (next_ >= steps_.size() || failed()) return;
   const Step& s = steps_[next_];
-  Fail(s, fmt::format("{} when the run ended at {:.2f} s ({}): {}", s.kind == Step::Kind::Await && armedAt_ >= 0 ? "still waiting" : "not reached",
-                      time, why, s.source));
+  const bool waiting = s.kind == Step::Kind::Await && armedAt_ >= 0;
+  Fail(s, fmt::format("{} when the run ended at {:.2f} s ({}): {}", waiting ? "still waiting" : "not reached", time, why,
+                      s.source));
 }
 
 void InputScript::Begin(World& world) { Arm(world.clock().time()); }
@@ -202,7 +203,9 @@ void InputScript::Begin(World& world) { Arm(world.clock().time()); }
 void InputScript::Arm(double now) {
   if (next_ >= steps_.size() || armedAt_ >= 0) return;
   const Step& s = steps_[next_];
-  if (s.kind == Step::Kind::Await && now >= base_ + s.at - kEpsilon) armedAt_ = now;
+  if (s.kind != Step::Kind::Await || now < base_ + s.at - kEpsilon) return;
+  armedAt_ = now;
+  unchecked_ = 0;  // a new await looks at everything heard since the last action
 }
 
 void InputScript::Observe(const nlohmann::json& event) {
@@ -214,7 +217,9 @@ void InputScript::Observe(const nlohmann::json& event) {
 void InputScript::Answer() {
   while (armedAt_ >= 0) {
     const Step& s = steps_[next_];
-    auto it = std::find_if(heard_.begin(), heard_.end(), [&](const Heard& h) { return !h.answered && Matches(s.awaited, h.event); });
+    auto it = std::find_if(heard_.begin() + static_cast<long>(unchecked_), heard_.end(),
+                           [&](const Heard& h) { return !h.answered && Matches(s.awaited, h.event); });
+    unchecked_ = heard_.size();
     if (it == heard_.end()) return;
     it->answered = true;
     // Later lines count from the moment the event came; an await right after listens at once.
@@ -255,6 +260,7 @@ void InputScript::Feed(World& world) {
       return;
     }
     heard_.clear();
+    unchecked_ = 0;
     Run(world, s);
     ++next_;
     Arm(now);

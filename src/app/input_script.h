@@ -61,6 +61,7 @@ class InputScript {
   double base_ = 0;      // game time that "at" counts from
   double armedAt_ = -1;  // when the current await started to listen; -1 before
   std::vector<Heard> heard_;  // trace events since the last action
+  size_t unchecked_ = 0;      // the first of them the current await has not looked at
   bool releaseMouse_ = false;
   bool screenshotPending_ = false;
   std::string failure_;
