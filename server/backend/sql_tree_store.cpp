@@ -2,6 +2,7 @@
 #include "backend/sql_tree_store.h"
 
 #include <limits>
+#include <set>
 #include <unordered_set>
 
 #include "backend/store_error.h"
@@ -14,7 +15,32 @@ void RequireNotRoot(const TreePath& path) {
   if (path.IsRoot()) throw StoreError(StoreError::Kind::Invalid, "the root of the tree cannot be written");
 }
 
+// The record a write lands in: its first two keys, or nothing for a one-key path.
+std::optional<std::string> RecordOf(const TreePath& path) {
+  if (path.Depth() < 2) return std::nullopt;
+  return path.Keys()[0] + "/" + path.Keys()[1];
+}
+
 }  // namespace
+
+void SqlTreeStore::RunQuotaWrite(const std::vector<const TreePath*>& paths, const std::function<void(TreeTransaction&)>& body) {
+  if (recordQuotaBytes_ <= 0) return RunWrite(paths, body);
+  std::set<std::string> records;
+  for (const TreePath* path : paths) {
+    if (auto record = RecordOf(*path)) records.insert(*record);
+  }
+  RunWrite(paths, [&](TreeTransaction& txn) {
+    body(txn);
+    // Measured after the write: what counts is the size the record is left with.
+    for (const std::string& record : records) {
+      std::int64_t size = txn.SubtreeBytes(record);
+      if (size > recordQuotaBytes_) {
+        throw StoreError(StoreError::Kind::Quota, "the record " + record + " would hold " + std::to_string(size) +
+                                                      " bytes, over its quota of " + std::to_string(recordQuotaBytes_));
+      }
+    }
+  });
+}
 
 void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value) {
   txn.DeleteSubtree(path.Text());
@@ -25,13 +51,13 @@ void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeV
 
 void SqlTreeStore::Set(const TreePath& path, const TreeValue& value) {
   RequireNotRoot(path);
-  RunWrite({&path}, [&](TreeTransaction& txn) { SetIn(txn, path, value); });
+  RunQuotaWrite({&path}, [&](TreeTransaction& txn) { SetIn(txn, path, value); });
 }
 
 std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
   RequireNotRoot(path);
   std::int32_t result = 0;
-  RunWrite({&path}, [&](TreeTransaction& txn) {
+  RunQuotaWrite({&path}, [&](TreeTransaction& txn) {
     std::int64_t current = 0;
     std::optional<TreeValue> stored = txn.Get(path.Text());
     if (stored) {
@@ -73,7 +99,7 @@ void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& wri
     }
   }
   if (writes.empty()) return;
-  RunWrite(paths, [&](TreeTransaction& txn) {
+  RunQuotaWrite(paths, [&](TreeTransaction& txn) {
     for (const auto& [path, value] : writes) SetIn(txn, path, value);
   });
 }
