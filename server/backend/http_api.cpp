@@ -120,10 +120,8 @@ AuthErrorInfo Describe(AuthError error) {
 
 void SendAuthError(HttpResponse& res, const AuthOutcome& outcome) {
   AuthErrorInfo info = Describe(outcome.error);
-  if (outcome.retryAfterMs > 0) {
-    res.SetHeader("Retry-After", std::to_string((outcome.retryAfterMs + 999) / 1000));
-  }
   SendError(res, info.status, info.kind, info.message);
+  if (outcome.retryAfterMs > 0) res.SetHeader("Retry-After", std::to_string((outcome.retryAfterMs + 999) / 1000));
 }
 
 std::string BearerToken(const HttpRequest& req) {

@@ -184,16 +184,17 @@ void HttpSession::Linger() {
   stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   stream_.expires_after(kLingerTime);
   buffer_.clear();
-  Drain();
+  Drain(server_.Limits().headerLimit + server_.Limits().bodyLimit);
 }
 
-void HttpSession::Drain() {
+void HttpSession::Drain(std::size_t budget) {
   // Closing with unread bytes would send a reset, which can discard the answer before the
-  // client reads it. Reading stops at the client's end of stream or the linger deadline.
-  stream_.async_read_some(buffer_.prepare(kFirstRead), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (ec) return;
+  // client reads it. Reading stops at the client's end of stream, the linger deadline, or once
+  // a client that goes on sending has sent as much as a whole request.
+  stream_.async_read_some(buffer_.prepare(kFirstRead), [self = shared_from_this(), budget](beast::error_code ec, std::size_t bytes) {
+    if (ec || bytes >= budget) return;
     self->buffer_.clear();
-    self->Drain();
+    self->Drain(budget - bytes);
   });
 }
 

@@ -42,7 +42,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Ends the connection so that the client still reads the last answer: no more sending, then
   // what the client still sends is read and dropped for a moment before the socket closes.
   void Linger();
-  void Drain();
+  void Drain(std::size_t budget);
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
