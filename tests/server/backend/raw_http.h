@@ -72,7 +72,7 @@ class RawConnection {
     RawReply reply;
     std::size_t headEnd;
     while ((headEnd = received_.find("\r\n\r\n")) == std::string::npos) {
-      if (!Receive(deadline)) return reply;
+      if (Receive(deadline) != Got::Bytes) return reply;
     }
     reply.head = received_.substr(0, headEnd);
     std::size_t length = 0;
@@ -80,7 +80,7 @@ class RawConnection {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (std::size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos && !toHead) length = std::stoul(lower.substr(at + 17));
     while (received_.size() < headEnd + 4 + length) {
-      if (!Receive(deadline)) return reply;
+      if (Receive(deadline) != Got::Bytes) return reply;
     }
     reply.body = received_.substr(headEnd + 4, length);
     received_.erase(0, headEnd + 4 + length);
@@ -98,25 +98,29 @@ class RawConnection {
   // Whether the server closes the connection within `timeout`, dropping whatever it sends.
   bool ClosedWithin(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!Receive(deadline)) return std::chrono::steady_clock::now() < deadline;
-      received_.clear();
+    while (true) {
+      switch (Receive(deadline)) {
+        case Got::Bytes: received_.clear(); break;
+        case Got::End: return true;
+        case Got::Nothing: return false;
+      }
     }
-    return false;
   }
 
  private:
-  // Waits for bytes until `deadline`; false on the end of the stream, an error or the deadline.
-  bool Receive(std::chrono::steady_clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return false;
+  enum class Got { Bytes, End, Nothing };
+
+  // Waits for bytes until `deadline`: some came, or the stream ended (closed or reset), or nothing came.
+  Got Receive(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return Got::Nothing;
     pollfd pfd{fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) return false;
+    if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) return Got::Nothing;
     char chunk[65536];
     ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-    if (got <= 0) return false;
+    if (got <= 0) return Got::End;
     received_.append(chunk, static_cast<std::size_t>(got));
-    return true;
+    return Got::Bytes;
   }
 
   int fd_ = -1;
