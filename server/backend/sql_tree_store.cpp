@@ -18,7 +18,8 @@ void RequireNotRoot(const TreePath& path) {
 // The record a write lands in: its first two keys, or nothing for a one-key path.
 std::optional<std::string> RecordOf(const TreePath& path) {
   if (path.Depth() < 2) return std::nullopt;
-  return path.Keys()[0] + "/" + path.Keys()[1];
+  // The record's text is where the path's text begins.
+  return path.Text().substr(0, path.Keys()[0].size() + 1 + path.Keys()[1].size());
 }
 
 }  // namespace
