@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/combat_vocabulary.h"
 #include "combat/shooter.h"
 #include "platform/net/network_view.h"
+#include "platform/scene/layer_mask.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -37,8 +38,8 @@ class AiUnit : public Shooter {
   bool isReloading = false;
   float fov = 45;
   float range = 5;
-  uint32_t targetMask = 0;
-  uint32_t obsactleMask = 0;
+  LayerMask targetMask = 0;
+  LayerMask obsactleMask = 0;
   float rotateSpeed = 2.5f;
   Ref<NetworkView> PV;
 
@@ -77,6 +78,8 @@ class AiUnit : public Shooter {
   bool HasTag(const GameObject& object) const;
 
  private:
+  // Whether the player's tank that the target belongs to hides in a bush.
+  static bool IsHiddenPlayer(const GameObject& target);
   void ReloadChecks();
   void StartReload();
   void FirstPass();

@@ -1,9 +1,13 @@
 // The enemy turret.
 #include "ai/enemy_turret.h"
 
+#include "vocabulary/combat_vocabulary.h"
+
 namespace zirh {
 
 void EnemyTurret::Describe(TypeBuilder<EnemyTurret>&) {}
 ZIRH_REGISTER_COMPONENT(EnemyTurret, Turret)
+
+std::string_view EnemyTurret::UnitTag() const { return Tags::EnemyTurret; }
 
 }  // namespace zirh

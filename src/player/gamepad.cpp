@@ -1,7 +1,7 @@
 // The on-screen gamepad's values and the emote timer.
 #include "player/gamepad.h"
 
-#include "combat/combat_vocabulary.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 

@@ -1,5 +1,6 @@
-// How each field type is read from content data: numbers, text, vectors, colours, enums (by
-// number or name), lists, records, references by path and names of templates or assets.
+// How each field type is read from content data: numbers, text, vectors, colours, layer masks
+// (by names or number), enums (by number or name), lists, records, references by path and names
+// of templates or assets.
 #pragma once
 
 #include <functional>
@@ -11,8 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/color_parse.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/layer_mask.h"
 #include "platform/scene/math.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/type_info.h"
@@ -46,6 +49,8 @@ class FieldReader {
   virtual void DeferReference(std::string path, std::function<std::string(GameObject*)> assign) = 0;
   // Checks that a template of that name exists (when the reader knows the content).
   virtual void CheckTemplate(const std::string& name) = 0;
+  // The number of the layer of that name, or -1 when the content names no such layer.
+  virtual int NameToLayer(std::string_view name) const = 0;
 };
 
 template <class T, class> struct FieldCodec {
@@ -54,10 +59,10 @@ template <class T, class> struct FieldCodec {
 
 namespace detail {
 std::string JsonKind(const nlohmann::json& j);
-bool ParseColor(const nlohmann::json& j, Color& out);
 std::string ReferenceTarget(GameObject* o, Ref<GameObject>& out);
 std::string ReferenceTarget(GameObject* o, Ref<Transform>& out);
 std::string ComponentMissing(GameObject* o, const char* typeName);
+void ReadLayerMask(const nlohmann::json& j, LayerMask& out, FieldReader& r);
 }  // namespace detail
 
 template <> struct FieldCodec<bool> {
@@ -129,8 +134,14 @@ template <> struct FieldCodec<Vec3> {
 
 template <> struct FieldCodec<Color> {
   static void Read(const nlohmann::json& j, Color& out, FieldReader& r) {
-    if (!detail::ParseColor(j, out)) r.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got " + detail::JsonKind(j));
+    auto color = ColorFromData(j);
+    if (!color) r.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\", \"#rgb\" or [r, g, b, a], got " + detail::JsonKind(j));
+    out = *color;
   }
+};
+
+template <> struct FieldCodec<LayerMask> {
+  static void Read(const nlohmann::json& j, LayerMask& out, FieldReader& r) { detail::ReadLayerMask(j, out, r); }
 };
 
 template <class Tag> struct FieldCodec<NamedRef<Tag>> {
