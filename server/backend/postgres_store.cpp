@@ -96,7 +96,7 @@ class PostgresTransaction : public TreeTransaction {
       num = std::to_string(*integer);
     } else {
       kind = std::to_string(kBoolean);
-      num = std::get<bool>(value) ? "1" : "0";
+      num = std::get<bool>(value) ? '1' : '0';  // one char: GCC 12 warns wrongly on the C-string form
     }
     Exec(conn_,
          "INSERT INTO node (path, kind, num, txt) VALUES ($1, $2, $3, $4) "

@@ -24,23 +24,20 @@ std::optional<std::string> RecordOf(const TreePath& path) {
 
 }  // namespace
 
-void SqlTreeStore::RunQuotaWrite(const std::vector<const TreePath*>& paths, const std::function<void(TreeTransaction&)>& body) {
-  if (recordQuotaBytes_ <= 0) return RunWrite(paths, body);
+void SqlTreeStore::CheckQuota(TreeTransaction& txn, const std::vector<const TreePath*>& paths) const {
+  if (recordQuotaBytes_ <= 0) return;
   std::set<std::string> records;
   for (const TreePath* path : paths) {
     if (auto record = RecordOf(*path)) records.insert(*record);
   }
-  RunWrite(paths, [&](TreeTransaction& txn) {
-    body(txn);
-    // Measured after the write: what counts is the size the record is left with.
-    for (const std::string& record : records) {
-      std::int64_t size = txn.SubtreeBytes(record);
-      if (size > recordQuotaBytes_) {
-        throw StoreError(StoreError::Kind::Quota, "the record " + record + " would hold " + std::to_string(size) +
-                                                      " bytes, over its quota of " + std::to_string(recordQuotaBytes_));
-      }
+  // Measured after the write: what counts is the size the record is left with.
+  for (const std::string& record : records) {
+    std::int64_t size = txn.SubtreeBytes(record);
+    if (size > recordQuotaBytes_) {
+      throw StoreError(StoreError::Kind::Quota, "the record " + record + " would hold " + std::to_string(size) +
+                                                    " bytes, over its quota of " + std::to_string(recordQuotaBytes_));
     }
-  });
+  }
 }
 
 void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value) {
@@ -52,13 +49,16 @@ void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeV
 
 void SqlTreeStore::Set(const TreePath& path, const TreeValue& value) {
   RequireNotRoot(path);
-  RunQuotaWrite({&path}, [&](TreeTransaction& txn) { SetIn(txn, path, value); });
+  RunWrite({&path}, [&](TreeTransaction& txn) {
+    SetIn(txn, path, value);
+    CheckQuota(txn, {&path});
+  });
 }
 
 std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
   RequireNotRoot(path);
   std::int32_t result = 0;
-  RunQuotaWrite({&path}, [&](TreeTransaction& txn) {
+  RunWrite({&path}, [&](TreeTransaction& txn) {
     std::int64_t current = 0;
     std::optional<TreeValue> stored = txn.Get(path.Text());
     if (stored) {
@@ -76,6 +76,8 @@ std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
     result = static_cast<std::int32_t>(sum);
     for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
     txn.Put(path.Text(), result);
+    // An integer replacing an integer leaves the record's size as it was.
+    if (!stored) CheckQuota(txn, {&path});
   });
   return result;
 }
@@ -100,8 +102,9 @@ void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& wri
     }
   }
   if (writes.empty()) return;
-  RunQuotaWrite(paths, [&](TreeTransaction& txn) {
+  RunWrite(paths, [&](TreeTransaction& txn) {
     for (const auto& [path, value] : writes) SetIn(txn, path, value);
+    CheckQuota(txn, paths);
   });
 }
 

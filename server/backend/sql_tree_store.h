@@ -43,8 +43,9 @@ class SqlTreeStore : public Store {
 
  private:
   static void SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value);
-  // RunWrite with the record quota checked after `body`, inside the same transaction.
-  void RunQuotaWrite(const std::vector<const TreePath*>& paths, const std::function<void(TreeTransaction&)>& body);
+  // Inside a write, after its changes: throws StoreError::Quota when a record `paths` lie in is
+  // over the quota, which rolls the whole write back.
+  void CheckQuota(TreeTransaction& txn, const std::vector<const TreePath*>& paths) const;
 
   std::int64_t recordQuotaBytes_ = 0;
 };
