@@ -98,12 +98,12 @@ void GameManager::TextChanged() {
 }
 
 void GameManager::UpdateEnemyCount(int amount) {
-  if (PV) PV->RPC("RPC_UpdateEnemyCount", RpcTarget::All, amount);
+  if (PV) PV->RPC(&GameManager::RPC_UpdateEnemyCount, RpcTarget::All, amount);
   else RPC_UpdateEnemyCount(amount);
 }
 
 void GameManager::UpdateAllyCount(int amount) {
-  if (PV) PV->RPC("RPC_UpdateAllyCount", RpcTarget::All, amount);
+  if (PV) PV->RPC(&GameManager::RPC_UpdateAllyCount, RpcTarget::All, amount);
   else RPC_UpdateAllyCount(amount);
 }
 
@@ -137,7 +137,7 @@ void GameManager::SendMessage(const Transform*) {
   // Lines that start with a slash or a space are kept back for commands.
   if (message.empty() || message[0] == '/' || message[0] == ' ') return;
   const std::string& user = RoomService::Of(world()).NickName();
-  if (PV) PV->RPC("RPC_SendMessage", RpcTarget::All, user, message);
+  if (PV) PV->RPC(&GameManager::RPC_SendMessage, RpcTarget::All, user, message);
   else RPC_SendMessage(user, message);
   chatText->SetText("");
   if (chatTextChild) chatTextChild->text.clear();
@@ -145,7 +145,7 @@ void GameManager::SendMessage(const Transform*) {
 
 void GameManager::SendLvlUpMessage(int level, int money) {
   const std::string& user = RoomService::Of(world()).NickName();
-  if (PV) PV->RPC("RPC_SendLvlUpMessage", RpcTarget::All, user, std::to_string(level), std::to_string(money));
+  if (PV) PV->RPC(&GameManager::RPC_SendLvlUpMessage, RpcTarget::All, user, std::to_string(level), std::to_string(money));
   else RPC_SendLvlUpMessage(user, std::to_string(level), std::to_string(money));
 }
 
@@ -204,14 +204,14 @@ Sequence GameManager::LateWin() {
 
 Sequence GameManager::LateLose() {
   co_await Wait(5);
-  if (PV) PV->RPC("RPC_LeaveRoomEveryone", RpcTarget::All);
+  if (PV) PV->RPC(&GameManager::RPC_LeaveRoomEveryone, RpcTarget::All);
   else RPC_LeaveRoomEveryone();
 }
 
 void GameManager::RPC_LeaveRoomEveryone() { LeaveRoom(); }
 
 void GameManager::LeaveRoom() {
-  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, RoomService::Of(world()).NickName());
+  if (PV) PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, RoomService::Of(world()).NickName());
   LeaveMatch();
 }
 
@@ -240,7 +240,7 @@ void GameManager::OnDisconnected(DisconnectCause cause) {
 
 void GameManager::OnFailedToConnectToServer() {
   RoomService& room = RoomService::Of(world());
-  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, room.NickName());
+  if (PV) PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, room.NickName());
   if (!PV || !PV->IsMine()) return;
   room.LoadLevel(std::string(Scenes::Loading));
   connectionLost = true;

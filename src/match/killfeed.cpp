@@ -24,7 +24,7 @@ ZIRH_REGISTER_COMPONENT(Killfeed, Component)
 void Killfeed::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
 
 void Killfeed::NewKillfeed(std::string _player1, std::string _player2, std::string _iconName) {
-  if (PV) PV->RPC("RPC_NewKillfeed", RpcTarget::All, _player1, _player2, _iconName);
+  if (PV) PV->RPC(&Killfeed::RPC_NewKillfeed, RpcTarget::All, _player1, _player2, _iconName);
   else RPC_NewKillfeed(std::move(_player1), std::move(_player2), std::move(_iconName));
 }
 

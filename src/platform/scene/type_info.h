@@ -25,6 +25,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/scene/rpc_names.h"
 #include "platform/scene/value.h"
 
 namespace zirh {
@@ -102,11 +103,12 @@ template <class C> class TypeBuilder : public FieldList<C> {
     info_.operations.push_back(MakeMethod(name, fn));
     return *this;
   }
-  // A remote call, by its wire name.
+  // A remote call, by its wire name; senders that name the member find the wire name here.
   template <class Owner, class... A>
     requires std::is_base_of_v<Owner, C>
   TypeBuilder& Rpc(const char* wireName, void (Owner::*fn)(A...)) {
     info_.rpcs.push_back(MakeMethod(wireName, fn));
+    RpcNames<void (Owner::*)(A...)>::Add(fn, wireName);
     return *this;
   }
 
