@@ -79,8 +79,12 @@ ZIRH_REGISTER_COMPONENT(Launcher, Component)
 
 namespace {
 
+// The offline panels and the mode selection are switched here, not by the menu manager; they
+// are traced as menus by their object names all the same.
 void SetShown(Ref<GameObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
+  if (!object) return;
+  object->SetActive(shown);
+  if (shown) MenuManager::TraceMenu(object->world(), object->name);
 }
 
 bool LeftRoom(World& world) {
@@ -121,7 +125,10 @@ void Launcher::SetVersion(const SettingsFetchResult&) {
 }
 
 void Launcher::OnFirstFrame() {
-  if (!LeftRoom(world())) return;
+  if (!LeftRoom(world())) {
+    if (SelectModePanel) MenuManager::TraceMenu(world(), SelectModePanel->name);
+    return;
+  }
   SetShown(SelectModePanel, false);
   if (WasOffline(world())) {
     if (GameManager* gm = GameManager::Instance(world())) gm->OfflineConnectToGame();

@@ -10,12 +10,9 @@
 
 namespace zirh {
 
-namespace {
-// What the player sees once a panel opened: its name and the widgets a click reaches.
-void TraceMenu(World& world, const std::string& menuName) {
+void MenuManager::TraceMenu(World& world, const std::string& menuName) {
   if (world.tracing()) world.Trace({{"event", "menu"}, {"name", menuName}, {"widgets", ScreenWidgets(world).Describe()}});
 }
-}  // namespace
 
 void MenuManager::Describe(TypeBuilder<MenuManager>& t) {
   void (MenuManager::*byName)(std::string) = &MenuManager::OpenMenu;

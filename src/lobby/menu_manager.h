@@ -21,6 +21,9 @@ class MenuManager : public Component {
 
   std::vector<Ref<Menu>> menus;
 
+  // Traces what the player sees once a panel opened: its name and the widgets a click reaches.
+  static void TraceMenu(World& world, const std::string& menuName);
+
   // Opens every panel of that name (and the offline room panel), closes the other open ones.
   void OpenMenu(std::string menuName);
   // Plays "Hit", closes every open panel, then opens this one even if it is not listed.

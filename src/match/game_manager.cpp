@@ -306,8 +306,9 @@ Sequence GameManager::OfflineEntry() {
   if (AccountManager* account = AccountManager::Instance(world())) account->TrimToOffline();
   if (MatchEntry* launcher = Launcher(world())) launcher->OfflineConnectToServer();
   co_await Wait(3);
-  if (MatchEntry* launcher = Launcher(world())) launcher->ShowOfflineGate();
+  // The wait screen goes in the same frame, first, so the menu is traced as the player sees it.
   ShowWait(world(), false);
+  if (MatchEntry* launcher = Launcher(world())) launcher->ShowOfflineGate();
   if (MatchEntry* launcher = Launcher(world())) launcher->RefreshGarage();
 }
 

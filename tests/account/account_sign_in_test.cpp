@@ -68,12 +68,17 @@ struct AccountSignInTest : ::testing::Test {
     Settle();
     return am;
   }
+  // Frames until the flow started has ended: the wait screen it shows at once is gone again (the
+  // menu's music keeps a sequence running, so the sequence count never reaches 0).
   void Settle() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
+    GameObject* wait = PopUp::Instance(*world)->waitScreen.get();
+    int quiet = 0;
+    while (quiet < 5 && std::chrono::steady_clock::now() < deadline) {
       world->Frame(0.02f);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (world->sequences().running() > 0 && std::chrono::steady_clock::now() < deadline);
+      quiet = wait->activeSelf() ? 0 : quiet + 1;
+    }
   }
   std::string PopUpText() {
     PopUp* p = PopUp::Instance(*world);

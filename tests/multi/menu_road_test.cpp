@@ -149,7 +149,9 @@ TEST_F(MenuRoadTest, TwoPlayersRegisterMeetInARoomAndPlayAMap) {
   ASSERT_TRUE(Wait([&] { return a.FindAll<PlayerController>().size() == 2 && b.FindAll<PlayerController>().size() == 2; }));
   for (Machine* m : {&a, &b})
     for (PlayerController* pc : m->FindAll<PlayerController>())
-      if (pc->gameObject().GetComponent<NetworkView>()->IsMine()) EXPECT_EQ(pc->defaultBullet, "Normal Mermi");
+      if (pc->gameObject().GetComponent<NetworkView>()->IsMine()) {
+        EXPECT_EQ(pc->defaultBullet, "Normal Mermi");
+      }
 
   // A leaves with the in-match control; B stays and becomes the host.
   Click(a, "DontDestroy/PlayerCanvas/Leave");
