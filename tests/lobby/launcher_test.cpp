@@ -3,6 +3,11 @@
 #include "lobby/launcher.h"
 
 #include "game/game_fixture.h"
+#include "lobby/menu.h"
+#include "lobby/room_list_item.h"
+#include "platform/cloud/cloud_services.h"
+#include "platform/widgets/image.h"
+#include "ui/pop_up.h"
 #include "match/persistent.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/dropdown.h"
@@ -17,6 +22,12 @@ struct LauncherTest : GameFixture {
     world = std::make_unique<World>(ProjectContent(), 1, "machine");
     world->log().echo = false;
     world->traceSink = [this](const nlohmann::json& e) { trace.push_back(e); };
+    // Nothing answers here: neither the version nor the connection check.
+    CloudSettings cloud;
+    cloud.backendUrl = "http://127.0.0.1:9";
+    cloud.connectionCheckUrl = "http://127.0.0.1:9/healthz";
+    cloud.connectTimeoutSeconds = 1;
+    CloudServices::Of(*world).Configure(cloud);
     world->LoadSceneNow("Loading");
     world->RunFor(0.1, 0.02f);
   }
@@ -96,6 +107,66 @@ TEST_F(LauncherTest, MapChoicesLeadToTheirScenes) {
     ASSERT_EQ(options.size(), 5u) << path;
     for (const std::string& o : options) EXPECT_FALSE(Launcher::SceneOfMap(o).empty()) << o;
   }
+}
+
+TEST_F(LauncherTest, VersionGateOpensTheMenuOfTheRemoteVersion) {
+  const std::pair<const char*, const char*> table[] = {
+      {"1.0", "Account"}, {"BAKIM", "MaintenanceMenu"}, {"0.9", "UpdateMenu"}, {"", "UpdateMenu"}};
+  for (auto [version, menu] : table) {
+    SCOPED_TRACE(version);
+    Boot();
+    launcher()->GameVersion = version;
+    launcher()->OnJoinedLobby();
+    world->RunFor(1.9, 0.02f);
+    EXPECT_FALSE(Shown(std::string("Menu/") + menu)) << "the gate waits 2 s for the version";
+    world->RunFor(0.2, 0.02f);
+    EXPECT_TRUE(Shown(std::string("Menu/") + menu));
+    // A second lobby join (after leaving a room) runs no gate.
+    At(std::string("Menu/") + menu)->GetComponent<Menu>()->Close();
+    launcher()->OnJoinedLobby();
+    world->RunFor(2.2, 0.02f);
+    EXPECT_FALSE(Shown(std::string("Menu/") + menu));
+  }
+}
+
+TEST_F(LauncherTest, OfflineGateFollowsAVersionThatArrived) {
+  const std::pair<const char*, const char*> table[] = {
+      {"1.0", "Menu/OfflineTitle"}, {"BAKIM", "Menu/OfflineMaintenance"}, {"2.0", "Menu/OfflineUpdate"}};
+  for (auto [version, panel] : table) {
+    SCOPED_TRACE(version);
+    Boot();
+    Click("Menu/SelectMode/Offline");
+    launcher()->GameVersion = version;
+    world->RunFor(3.2, 0.02f);
+    EXPECT_TRUE(Shown(panel));
+  }
+}
+
+TEST_F(LauncherTest, NoConnectionKeepsTheModeChoiceWithItsPopUp) {
+  Boot();
+  Click("Menu/SelectMode/Online");
+  for (int i = 0; i < 300 && PopUp::Instance(*world)->waitScreen->activeSelf(); ++i) world->Frame(0.02f);
+  world->Frame(0.02f);
+  PopUp* popUp = PopUp::Instance(*world);
+  EXPECT_TRUE(popUp->popUpWindow->activeSelf());
+  EXPECT_EQ(popUp->description->text.rfind("İnternet bağlantısı yok.", 0), 0u) << popUp->description->text;
+  EXPECT_TRUE(Shown("Menu/SelectMode"));
+  EXPECT_FALSE(RoomService::Of(*world).IsConnected());
+}
+
+TEST_F(LauncherTest, StartedRoomsAreRedAndCannotBeJoined) {
+  Boot();
+  launcher()->OnRoomListUpdate({{"Açık Oda", true, 2, 0, false}, {"Kapalı Oda", false, 3, 0, false}, {"Giden", true, 0, 0, true}});
+  Transform& list = *launcher()->roomListContent;
+  ASSERT_EQ(list.childCount(), 2);
+  auto* closed = list.GetChild(1)->gameObject().GetComponent<RoomListItem>();
+  EXPECT_EQ(closed->count->text, "3 / 20");
+  EXPECT_EQ(closed->gameObject().GetComponent<Image>()->color, (Color{1, 0.2f, 0.2f, 1}));
+  EXPECT_NE(list.GetChild(0)->gameObject().GetComponent<Image>()->color, (Color{1, 0.2f, 0.2f, 1}));
+  closed->OnClick();
+  PopUp* popUp = PopUp::Instance(*world);
+  EXPECT_EQ(popUp->description->text, "Bu oda çoktan başladı.");
+  EXPECT_FALSE(RoomService::Of(*world).InRoom());
 }
 
 }  // namespace zirh::test
