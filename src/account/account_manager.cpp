@@ -83,10 +83,16 @@ void AccountManager::ShowCloudError() {
   popUp->WaitScreen(false);
 }
 
+template <class T> void AccountManager::WarnFailed(std::string_view task, const TaskPtr<T>& request) {
+  world().log().Warning("Failed to register task with {}: {} ({})", task, CloudErrorName(request->Error()), request->ErrorMessage());
+}
+template void AccountManager::WarnFailed(std::string_view, const TaskPtr<CloudUser>&);
+template void AccountManager::WarnFailed(std::string_view, const TaskPtr<Unit>&);
+template void AccountManager::WarnFailed(std::string_view, const TaskPtr<DataSnapshot>&);
+
 template <class T>
 void AccountManager::ReportFailure(std::string_view task, std::string_view key, const TaskPtr<T>& request) {
-  world().log().Warning("Failed to register task with {} {}: {} ({})", task, key, CloudErrorName(request->Error()),
-                        request->ErrorMessage());
+  WarnFailed(std::string(task) + " " + std::string(key), request);
   ShowCloudError();
 }
 

@@ -108,6 +108,8 @@ class AccountManager : public Component {
   // The cloud error pop-up with the wait screen hidden.
   void ShowCloudError();
   Sequence WriteValue(std::string task, std::string key, DatabaseValue value);
+  // The warning of a failed request, with its error kind and message.
+  template <class T> void WarnFailed(std::string_view task, const TaskPtr<T>& request);
   // The warning and the pop-up of a failed request.
   template <class T> void ReportFailure(std::string_view task, std::string_view key, const TaskPtr<T>& request);
 };

@@ -95,7 +95,7 @@ Sequence AccountManager::Login(std::string _email, std::string _password, bool l
   TaskPtr<CloudUser> signIn = CloudServices::Of(world()).accounts().SignIn(_email, _password);
   co_await Completion(signIn);
   if (signIn->Failed()) {
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(signIn->Error()), signIn->ErrorMessage());
+    WarnFailed("SignIn", signIn);
     ShowAccountError(signIn->Error(), false);
     HideWaitScreen();
     co_return;
@@ -112,7 +112,7 @@ Sequence AccountManager::Login(std::string _email, std::string _password, bool l
   TaskPtr<DataSnapshot> read = record->GetValue();
   co_await Completion(read);
   if (read->Failed()) {
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(read->Error()), read->ErrorMessage());
+    WarnFailed("LoadPlayerRecord", read);
     ShowCloudError();
     co_return;
   }
@@ -144,7 +144,7 @@ Sequence AccountManager::Register(std::string _email, std::string _password, std
   TaskPtr<CloudUser> created = accounts.CreateAccount(_email, _password);
   co_await Completion(created);
   if (created->Failed()) {
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(created->Error()), created->ErrorMessage());
+    WarnFailed("CreateAccount", created);
     ShowAccountError(created->Error(), true);
     HideWaitScreen();
     co_return;
@@ -153,7 +153,7 @@ Sequence AccountManager::Register(std::string _email, std::string _password, std
   TaskPtr<Unit> named = accounts.UpdateDisplayName(_username);
   co_await Completion(named);
   if (named->Failed()) {
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(named->Error()), named->ErrorMessage());
+    WarnFailed("UpdateDisplayName", named);
     if (PopUp* popUp = PopUp::Instance(world())) popUp->UsernameCouldntSet();
     HideWaitScreen();
     co_return;
@@ -164,7 +164,7 @@ Sequence AccountManager::Register(std::string _email, std::string _password, std
   TaskPtr<Unit> saved = SaveNewPlayerData();
   co_await Completion(saved);
   if (saved->Failed()) {
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(saved->Error()), saved->ErrorMessage());
+    WarnFailed("SaveNewPlayerData", saved);
     ShowCloudError();
     co_return;
   }
@@ -181,8 +181,7 @@ Sequence AccountManager::UpdateUsernameAuth(std::string _username) {
   ShowWaitScreen();
   TaskPtr<Unit> named = CloudServices::Of(world()).accounts().UpdateDisplayName(_username);
   co_await Completion(named);
-  if (named->Failed())
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(named->Error()), named->ErrorMessage());
+  if (named->Failed()) WarnFailed("UpdateDisplayName", named);
 }
 
 Sequence AccountManager::UpdateUsernameDatabase(std::string _username) {
@@ -191,8 +190,7 @@ Sequence AccountManager::UpdateUsernameDatabase(std::string _username) {
   if (!record) co_return;
   TaskPtr<Unit> written = record->Child(std::string(PlayerRecord::Username)).SetValue(_username);
   co_await Completion(written);
-  if (written->Failed())
-    world().log().Warning("Failed to register task with {}: {}", CloudErrorName(written->Error()), written->ErrorMessage());
+  if (written->Failed()) WarnFailed("UpdateUsernameDatabase", written);
 }
 
 void AccountManager::NoSpecialCharacters() {

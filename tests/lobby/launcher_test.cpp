@@ -2,10 +2,14 @@
 // version gate, rooms and the map choice, and every panel drawn.
 #include "lobby/launcher.h"
 
+#include <chrono>
+#include <thread>
+
 #include "game/game_fixture.h"
 #include "lobby/menu.h"
 #include "lobby/room_list_item.h"
 #include "platform/cloud/cloud_services.h"
+#include "platform/cloud/remote_settings.h"
 #include "platform/widgets/image.h"
 #include "ui/pop_up.h"
 #include "match/persistent.h"
@@ -28,7 +32,17 @@ struct LauncherTest : GameFixture {
     cloud.connectionCheckUrl = "http://127.0.0.1:9/healthz";
     cloud.connectTimeoutSeconds = 1;
     CloudServices::Of(*world).Configure(cloud);
+    // The launcher's fetch of the version fails here; wait for it, so that it cannot overwrite
+    // a version a test sets later.
+    auto fetched = std::make_shared<bool>(false);
+    CloudServices::Of(*world).remoteSettings().OnFetchCompleted([fetched](const SettingsFetchResult&) { *fetched = true; });
     world->LoadSceneNow("Loading");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!*fetched && std::chrono::steady_clock::now() < deadline) {
+      world->Frame(0.02f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(*fetched);
     world->RunFor(0.1, 0.02f);
   }
   // Inactive panels too: the path is looked up below the scene's root object.

@@ -19,6 +19,8 @@ struct MenuManagerTest : GameFixture {
 
   void SetUp() override {
     Start("SampleScene");
+    // The scene's own menu canvas would cover these panels: they stand alone here.
+    if (GameObject* sceneMenu = world->Find("Menu")) sceneMenu->SetActive(false);
     for (const char* name : {"Account", "Title", "Room", "(Offline) Room", "Title"}) {
       GameObject& o = world->CreateObject(name);
       o.SetActive(false);
