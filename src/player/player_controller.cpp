@@ -405,6 +405,8 @@ Sequence PlayerController::MissionText() {
 }
 
 void PlayerController::RPC_ChangeNametag(std::string name) {
+  // Every copy keeps the name too: a machine whose shell kills this tank names it in the killfeed.
+  PVName = name;
   if (nametagText) nametagText->text = std::move(name);
 }
 
