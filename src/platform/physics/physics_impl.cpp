@@ -431,7 +431,10 @@ struct SweepQuery : b2QueryCallback {
     if (f->GetBody() == sweeper->GetBody() || !filter->ShouldCollide(sweeper, f)) return true;
     const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
     const b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
-    if (DistanceToSegment(centre, from, to) <= radius + circle->m_radius) out->push_back(f);
+    const float reach = radius + circle->m_radius;
+    // Still overlapping where the step ended: Box2D begins that pair itself at the next step.
+    if (b2Distance(centre, to) < reach) return true;
+    if (DistanceToSegment(centre, from, to) <= reach) out->push_back(f);
     return true;
   }
 };
