@@ -205,17 +205,7 @@ TEST_F(MunitionsTest, AtomBombBlastsFifteenUnitsAfterOneSecondAndSparesBossesAnd
 }
 
 // Two machines in one room.
-struct MunitionsRoomTest : MultiFixture {
-  std::vector<nlohmann::json> hostTrace, guestTrace;
-  Machine* host = nullptr;
-  Machine* guest = nullptr;
-  void SetUp() override {
-    host = &Host();
-    guest = &Guest("Misafir");
-    host->world->traceSink = [this](const nlohmann::json& e) { hostTrace.push_back(e); };
-    guest->world->traceSink = [this](const nlohmann::json& e) { guestTrace.push_back(e); };
-  }
-};
+struct MunitionsRoomTest : HostAndGuestFixture {};
 
 // Every machine runs its copy of the bomb; only the owner's deals the damage and names the kill.
 TEST_F(MunitionsRoomTest, AtomBombDamagesOnceWhateverTheNumberOfMachines) {

@@ -358,17 +358,7 @@ TEST_F(OnlineProjectileTest, KillsPayTheFiringAccountByOwnerAndVictim) {
 namespace zirh::test {
 
 // Two machines in one room: the host owns the map's units, the guest fires too.
-struct ShellRoomTest : MultiFixture {
-  std::vector<nlohmann::json> hostTrace, guestTrace;
-  Machine* host = nullptr;
-  Machine* guest = nullptr;
-
-  void SetUp() override {
-    host = &Host();
-    guest = &Guest("Misafir");
-    host->world->traceSink = [this](const nlohmann::json& e) { hostTrace.push_back(e); };
-    guest->world->traceSink = [this](const nlohmann::json& e) { guestTrace.push_back(e); };
-  }
+struct ShellRoomTest : HostAndGuestFixture {
   // A host-owned unit at a point with the tag on both copies, standing still.
   int HostUnit(Vec2 at, const std::string& tag) {
     auto* tank = host->room().Instantiate("Lvl 1 Enemy", Vec3(at), 0)->GetComponent<EnemyTank>();
