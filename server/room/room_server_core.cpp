@@ -467,12 +467,11 @@ bool RoomServerCore::WithinCallRate(PeerId id, Peer& peer, MessageType request, 
   if (peer.calls.Has(1, now) && peer.callBytes.Has(static_cast<double>(bytes), now)) {
     peer.calls.Take(1);
     peer.callBytes.Take(static_cast<double>(bytes));
-    peer.throttleNoticed = false;
     return true;
   }
   ++stats_.throttled;
-  if (peer.throttleNoticed) return false;
-  peer.throttleNoticed = true;
+  if (now < peer.nextNoticeMs) return false;
+  peer.nextNoticeMs = now + 1000;
   if (cfg_.logEvents)
     spdlog::warn("room: peer {} ('{}') from {} is over the call rate; its calls and spawns are dropped", id,
                  LogText(peer.nick), peer.address);

@@ -39,7 +39,7 @@ class RoomServerCore {
     int32_t actor = 0;
     // Rates of what the player sends that the room relays.
     TokenBucket calls, callBytes, syncs;
-    bool throttleNoticed = false;   // told once that its calls are dropped, until one passes again
+    uint64_t nextNoticeMs = 0;      // told at most once a second that its calls are dropped
     std::size_t catchUpBytes = 0;   // its join's bytes, allowed on top of the send-queue bound
   };
 
@@ -59,7 +59,7 @@ class RoomServerCore {
 
   void Enter(PeerId id, Peer& peer, Room& room, bool created);
   void Leave(Peer& peer);
-  // Whether the call or spawn is within its sender's rate; tells the sender once when not.
+  // Whether the call or spawn is within its sender's rate; when not, tells the sender (once a second).
   bool WithinCallRate(PeerId id, Peer& peer, wire::MessageType request, std::size_t bytes);
   void Refuse(PeerId id, Peer& peer, wire::DisconnectCause cause, std::string message);
   void DropTooSlow(PeerId id, Peer& peer, std::size_t queued);
