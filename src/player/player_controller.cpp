@@ -429,7 +429,7 @@ void PlayerController::RPC_Heal(float heal) {
 void PlayerController::Die() {
   if (gameObject().CompareTag(Tags::EnemyTank))
     RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
-  if (myBot && gameManager) gameManager->UpdateAllyCount(-1);
+  // The bot counts itself out when it dies, in its next physics step, now its player is gone.
   if (playerManager) playerManager->Die(10, nullptr);
 }
 

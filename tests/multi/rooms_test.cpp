@@ -2,6 +2,7 @@
 // hand-over, leaving players, refusals.
 #include "multi/multi_fixture.h"
 
+#include "ai/ally_tank.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/widgets/text.h"
 #include "player/player_controller.h"
@@ -64,14 +65,18 @@ TEST_F(RoomsTest, OnlyTheOwnerDecidesDeathOnce) {
   copyOnA->TakeDamage(health);
   EXPECT_FLOAT_EQ(copyOnA->currentHealth, -health);  // a copy owned elsewhere keeps subtracting
   RunFor(0.5);
-  // B's own copy died once: its tank and its bot left the count once each, on every machine.
+  // B's own copy died once: its tank, then its bot left without it, each counted out once by
+  // itself, on every machine.
   EXPECT_EQ(b.gm()->allyCount, alliesOnB - 2);
   EXPECT_EQ(a.gm()->allyCount, alliesOnA - 2);
+  EXPECT_EQ(a.gm()->allyCount, static_cast<int>(a.FindAll<PlayerController>().size() + a.FindAll<AllyTank>().size()));
   EXPECT_TRUE(b.gm()->dieText->activeSelf());
   EXPECT_FALSE(a.gm()->dieText->activeSelf());
   EXPECT_EQ(a.Find<PlayerController>(actorB), nullptr);  // removed on every machine
   RunFor(10.2);
-  EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later
+  EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later, with one bot
+  EXPECT_EQ(a.gm()->allyCount, alliesOnA);
+  EXPECT_EQ(a.FindAll<AllyTank>().size(), 2u);
 }
 
 TEST_F(RoomsTest, CopiesFollowTheOwnersMovesWithoutPhysicsOfTheirOwn) {
