@@ -4,6 +4,7 @@
 
 #include "ai/ai_fixture.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/widgets/dropdown.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh::test {
@@ -149,6 +150,28 @@ TEST_F(AllyTankTest, HealIsClampedByTheOwner) {
   bot.TakeDamage(1);
   bot.Heal(2);
   EXPECT_FLOAT_EQ(bot.currentHealth, bot.maxHealth);
+}
+
+}  // namespace zirh::test
+
+namespace zirh::test {
+
+using BotOrderControlTest = AiFixture;
+
+TEST_F(BotOrderControlTest, ChoosingAnOrderInTheMatchDisplayReachesTheBot) {
+  Start("War");
+  world->Frame(0.02f);
+  EXPECT_EQ(gm()->botText, BotOrders::Follow);  // the control's first choice
+  GameObject* control = world->Find("BotOrder");
+  ASSERT_NE(control, nullptr);
+  control->GetComponent<Dropdown>()->SetValue(1);
+  EXPECT_EQ(gm()->botText, BotOrders::Stay);
+  world->RunFor(0.1);
+  AllyTank* bot = nullptr;
+  for (GameObject* o : world->RootObjects())
+    if (auto* a = o->GetComponent<AllyTank>(); a && a->isBot) bot = a;
+  ASSERT_NE(bot, nullptr);
+  EXPECT_EQ(bot->newBotCmd, BotOrders::Stay);
 }
 
 }  // namespace zirh::test
