@@ -1,13 +1,34 @@
-// The ally turret.
+// The ally turret's shots, count and remains.
 #include "ai/ally_turret.h"
 
+#include "match/game_manager.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
-void AllyTurret::Describe(TypeBuilder<AllyTurret>&) {}
+void AllyTurret::Describe(TypeBuilder<AllyTurret>& t) {
+  t.Field("canvas", &AllyTurret::canvas)
+      .Field("rangeSprite", &AllyTurret::rangeSprite)
+      .Field("turretCollider", &AllyTurret::turretCollider);
+}
 ZIRH_REGISTER_COMPONENT(AllyTurret, Turret)
 
 std::string_view AllyTurret::UnitTag() const { return Tags::AllyTurret; }
+
+std::string_view AllyTurret::ShotTemplate(BulletType kind) const {
+  switch (kind) {
+    case BulletType::Ally: return Templates::AllyBullet;
+    case BulletType::Missile: return Templates::AllyRocket;
+    default: return {};
+  }
+}
+
+void AllyTurret::Count(int amount) {
+  if (GameManager* gm = GameManager::Instance(world())) gm->UpdateAllyCount(amount);
+}
+
+std::string_view AllyTurret::Remains() const { return isBossTurret ? Templates::TurretHull2 : Templates::TurretBarricade; }
 
 }  // namespace zirh
