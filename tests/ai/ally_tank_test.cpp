@@ -11,10 +11,9 @@ namespace zirh::test {
 
 struct AllyTankTest : AiFixture {
   GameManager* manager = nullptr;
-  // A machine with a match controller of its own (no view: the counts change locally).
   World& Start() {
     AiFixture::Start();
-    manager = &world->CreateObject("GameManager").AddComponent<GameManager>();
+    manager = &AddManager();
     return *world;
   }
   // A bot at a point, facing up, obeying the player object.

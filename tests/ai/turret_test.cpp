@@ -14,7 +14,7 @@ struct TurretTest : AiFixture {
   GameManager* manager = nullptr;
   World& Start() {
     AiFixture::Start();
-    manager = &world->CreateObject("GameManager").AddComponent<GameManager>();
+    manager = &AddManager();
     return *world;
   }
   Turret& Place(const std::string& templateName, Vec2 at = {}) {
