@@ -2,6 +2,8 @@
 // end of a match with leaving.
 #include "match/game_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_manager.h"
 #include "account/player_record.h"
 #include "match/persistent.h"
@@ -164,6 +166,7 @@ void GameManager::RPC_LeftMessage(std::string user) {
 
 void GameManager::AppendChatLine(const std::string& line) {
   // Both texts keep the whole match; nothing is ever taken out.
+  world().Trace({{"event", "chat"}, {"line", line.substr(line.starts_with('\n') ? 1 : 0)}});
   if (chatField) chatField->text += line;
   if (tinyChatField) tinyChatField->text += line;
 }
@@ -179,6 +182,7 @@ void GameManager::TestMatchEnd() {
     const bool offline = room.offlineMode();
     if (GameObject* popUp = (offline ? OfflineWinPopUp : WinPopUp).get()) popUp->SetActive(true);
     if (SoundManager* sounds = SoundManager::Instance(world())) sounds->Play("Notification");
+    world().Trace({{"event", "match"}, {"result", "victory"}});
     StartSequence(LateWin());
     // Run on the account manager, so the reward lands even after this root is gone.
     if (!offline)
@@ -196,6 +200,7 @@ void GameManager::TestDefeat() {
   if (lostMatch || world().activeSceneName() != Scenes::BaseDefense || allyBase) return;
   lostMatch = true;
   if (LosePopUp) LosePopUp->SetActive(true);
+  world().Trace({{"event", "match"}, {"result", "defeat"}});
   StartSequence(LateLose());
 }
 

@@ -1,6 +1,8 @@
 // Killfeed rows: spawning one for a kill announcement, filling it, stacking the shown rows.
 #include "match/killfeed.h"
 
+#include <nlohmann/json.hpp>
+
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
@@ -53,6 +55,7 @@ Killfeed* Killfeed::Announce(World& world, const std::string& killer, const std:
     row->transform().SetLocalScale({1, 1, 1});
   }
   line->NewKillfeed(killer, victim, iconName);
+  world.Trace({{"event", "killfeed"}, {"killer", killer}, {"victim", victim}});
   return line;
 }
 

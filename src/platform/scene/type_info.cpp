@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
 
 namespace zirh {
 
@@ -54,6 +56,10 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 std::vector<const TypeInfo*> TypeRegistry::All() const { return types_; }
 
 namespace detail {
+
+GameObject* ObjectOf(GameObject* object) { return object; }
+GameObject* ObjectOf(Transform* transform) { return &transform->gameObject(); }
+GameObject* ObjectOf(Component* component) { return &component->gameObject(); }
 
 std::string JsonKind(const nlohmann::json& j) {
   switch (j.type()) {

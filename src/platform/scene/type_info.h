@@ -25,12 +25,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/scene/ref.h"
 #include "platform/scene/rpc_names.h"
 #include "platform/scene/value.h"
 
 namespace zirh {
 
 class Component;
+class GameObject;
+class Transform;
 class FieldReader;
 template <class T, class = void> struct FieldCodec;
 
@@ -38,6 +41,9 @@ struct FieldInfo {
   std::string name;
   // Reads the JSON value into the field of the object (a pointer to the declaring type).
   std::function<void(void* object, const nlohmann::json& value, FieldReader& reader)> read;
+  // Reference fields of components (a Ref to an object, its transform or a component): the
+  // object referred to now, or null. Empty for every other field.
+  std::function<GameObject*(const Component& owner)> referenced;
 };
 
 // A bindable operation or a remote call: a name and an invoker that checks the arguments.
@@ -145,6 +151,12 @@ template <class C> struct TypeRegistrar {
 
 template <class A> using Param = std::remove_cvref_t<A>;
 
+template <class F> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {};
+GameObject* ObjectOf(GameObject* object);
+GameObject* ObjectOf(Transform* transform);
+GameObject* ObjectOf(Component* component);
+
 template <class Tuple, size_t... I>
 bool ReadArgs([[maybe_unused]] std::span<const Value> args, [[maybe_unused]] Tuple& values,
               [[maybe_unused]] size_t& bad, std::index_sequence<I...>) {
@@ -204,9 +216,16 @@ template <class T>
 template <class F, class Owner>
   requires std::is_base_of_v<Owner, T>
 FieldList<T>& FieldList<T>::Field(const char* name, F Owner::*member) {
-  fields_.push_back({name, [member](void* object, const nlohmann::json& value, FieldReader& reader) {
-                       FieldCodec<F>::Read(value, static_cast<T*>(object)->*member, reader);
-                     }});
+  FieldInfo& field = fields_.emplace_back();
+  field.name = name;
+  field.read = [member](void* object, const nlohmann::json& value, FieldReader& reader) {
+    FieldCodec<F>::Read(value, static_cast<T*>(object)->*member, reader);
+  };
+  if constexpr (detail::IsRef<F>::value && std::is_base_of_v<Component, T>)
+    field.referenced = [member](const Component& owner) -> GameObject* {
+      auto* target = (static_cast<const T&>(owner).*member).get();
+      return target ? detail::ObjectOf(target) : nullptr;
+    };
   return *this;
 }
 }  // namespace zirh
