@@ -5,6 +5,7 @@
 #include "ai/base.h"
 #include "game/game_fixture.h"
 #include "ai/enemy_tank.h"
+#include "ai/enemy_turret.h"
 #include "match/persistent.h"
 #include "platform/widgets/text.h"
 #include "ui/pop_up.h"
@@ -33,7 +34,7 @@ TEST_F(MatchEndTest, MapWithoutCountedEnemiesNeverEnds) {
   Start("War");
   // Taken away before their first frame, so no enemy ever counts itself in.
   for (GameObject* o : world->RootObjects())
-    if (o->GetComponent<EnemyTank>()) world->Destroy(o);
+    if (o->GetComponent<EnemyTank>() || o->GetComponent<EnemyTurret>()) world->Destroy(o);
   world->RunFor(20);
   EXPECT_EQ(gm()->enemyCount, 0);
   EXPECT_GE(gm()->allyCount, 1);  // the player's tank counted in; allies never end a match
@@ -110,15 +111,16 @@ TEST_F(MatchEndTest, TheTraceShowsEachVictoryAndDefeat) {
   StartFromMenu("BaseDefense");
   GameManager* g = gm();
   Base* base = g->allyBase.get();
-  base->TakeDamage(base->maxHealth + 1);
-  world->RunFor(0.1);
   trace.clear();
+  base->TakeDamage(base->maxHealth + 1);  // the defeat, at once
+  world->RunFor(0.1);
+  g->UpdateEnemyCount(0);                 // nothing more
+  g->UpdateEnemyCount(-g->enemyCount);    // the last enemy falls too: the victory, once
   g->UpdateEnemyCount(0);
-  g->UpdateEnemyCount(-g->enemyCount);  // no enemy left and no base: both at once
   std::vector<std::string> results;
   for (auto& e : trace)
     if (e["event"] == "match") results.push_back(e["result"]);
-  EXPECT_EQ(results, (std::vector<std::string>{"defeat", "victory", "defeat"}));
+  EXPECT_EQ(results, (std::vector<std::string>{"defeat", "victory"}));
 }
 
 TEST_F(MatchEndTest, OtherMapsHaveNoDefeatWithoutABase) {

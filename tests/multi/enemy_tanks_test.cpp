@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ai/enemy_tank.h"
+#include "ai/enemy_turret.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "player/player_controller.h"
 
@@ -48,8 +49,9 @@ TEST_F(EnemyTanksTest, MapTanksBelongToTheHostWhichAloneCountsAndScans) {
   ASSERT_EQ(guest.world->activeSceneName(), "War");
   const size_t placed = host.FindAll<EnemyTank>().size();
   ASSERT_GT(placed, 0u);
+  const size_t turrets = host.FindAll<EnemyTurret>().size();
   for (Machine* m : {&host, &guest}) {
-    EXPECT_EQ(m->gm()->enemyCount, static_cast<int>(placed)) << m->world->name();
+    EXPECT_EQ(m->gm()->enemyCount, static_cast<int>(placed + turrets)) << m->world->name();
     EXPECT_EQ(m->FindAll<EnemyTank>().size(), placed) << m->world->name();
   }
   for (EnemyTank* copy : guest.FindAll<EnemyTank>()) {

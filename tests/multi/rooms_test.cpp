@@ -76,7 +76,9 @@ TEST_F(RoomsTest, OnlyTheOwnerDecidesDeathOnce) {
   RunFor(10.2);
   EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later, with one bot
   EXPECT_EQ(a.gm()->allyCount, alliesOnA);
-  EXPECT_EQ(a.FindAll<AllyTank>().size(), 2u);
+  int bots = 0;
+  for (AllyTank* ally : a.FindAll<AllyTank>()) bots += ally->isBot;
+  EXPECT_EQ(bots, 2);  // one for each player: the old one left with its tank
 }
 
 TEST_F(RoomsTest, CopiesFollowTheOwnersMovesWithoutPhysicsOfTheirOwn) {
