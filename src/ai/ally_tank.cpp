@@ -2,6 +2,8 @@
 // mode, and its side of the damage and heal pattern.
 #include "ai/ally_tank.h"
 
+#include <nlohmann/json.hpp>
+
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
@@ -87,6 +89,7 @@ bool AllyTank::TakeOrders() {
     if (stayTransform) stayTransform->SetPosition(transform().position());
     commandChanged = true;
     newBotCmd = botText;
+    TraceBot("order");
   }
   oldBotText = botText;
   return true;
@@ -132,12 +135,19 @@ template <class Turn> void AllyTank::DriveToOrderPoint(Vec3 point, Turn turn) {
     if (DistanceTo(point) <= patrolStopDistance) {
       isWaiting = true;  // at once, so pauses never overlap
       StartSequence(StayPatrol());
+      TraceBot("arrived");
     } else {
       const Vec2 toward = (point - transform().position()).xy();
       if (Angle(transform().up().xy(), toward) <= patrolFov || turn(toward)) SetDriveVelocity(1);
     }
   }
   if (commandChanged) SetSpotDistance(_spotDistance);
+}
+
+// What a player would see his bot do: take an order, reach the point it names.
+void AllyTank::TraceBot(std::string_view what) const {
+  const Vec3 at = transform().position();
+  world().Trace({{"event", "bot"}, {"what", what}, {"order", newBotCmd}, {"position", {at.x, at.y}}});
 }
 
 void AllyTank::SetSpotDistance(float distance) {

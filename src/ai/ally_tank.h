@@ -61,6 +61,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   // Drives to an order point, pausing on arrival; turn is the order's own turning step.
   template <class Turn> void DriveToOrderPoint(Vec3 point, Turn turn);
   void SetSpotDistance(float distance);
+  void TraceBot(std::string_view what) const;
   GameManager* Manager();
 
   bool dead_ = false;
