@@ -159,3 +159,30 @@ TEST_F(FullServerTest, FullServerRefusesWithItsCause) {
 }
 
 }  // namespace zirh::test
+
+namespace zirh::test {
+
+TEST_F(RoomsTest, EachBotObeysTheOrderChosenOnItsOwnersMachine) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  a.gm()->botText = std::string(BotOrders::Stay);
+  b.gm()->botText = std::string(BotOrders::Search);
+  RunFor(0.2);
+  for (Machine* m : {&a, &b}) {
+    int bots = 0;
+    for (AllyTank* ally : m->FindAll<AllyTank>()) {
+      if (!ally->isBot) continue;
+      ++bots;
+      if (!ally->IsOwned()) continue;
+      // The copy that steers is the owner's, and it reads that machine's choice.
+      EXPECT_EQ(ally->newBotCmd, m == &a ? BotOrders::Stay : BotOrders::Search) << m->world->name();
+    }
+    EXPECT_EQ(bots, 2) << m->world->name();
+  }
+  // Counted once each on every machine that saw them start: the host saw both.
+  EXPECT_EQ(a.gm()->allyCount,
+            static_cast<int>(a.FindAll<PlayerController>().size() + a.FindAll<AllyTank>().size()));
+}
+
+}  // namespace zirh::test
