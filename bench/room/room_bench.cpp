@@ -74,6 +74,7 @@ bench::LoadResult RelayRun(bool room, int clients, double seconds, int salt) {
     cfg.host = "127.0.0.1";
     cfg.port = load.port;
     cfg.maxPlayers = clients + 16;
+    cfg.maxPeersPerAddress = 0;  // every simulated client comes from 127.0.0.1
     cfg.logEvents = false;
     roomServer = std::make_unique<server::RoomServer>(cfg);
     if (!roomServer->Start(error)) {
@@ -109,6 +110,7 @@ int ServeChild(uint16_t port, int maxPlayers, int fd) {
   cfg.host = "127.0.0.1";
   cfg.port = port;
   cfg.maxPlayers = maxPlayers;
+  cfg.maxPeersPerAddress = 0;  // every simulated client comes from 127.0.0.1
   cfg.logEvents = false;
   server::RoomServer srv(cfg);
   std::string error;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -19,9 +21,15 @@ struct RoomMember {
   std::string nick;
 };
 
+// What one member may have kept for later joiners: spawns, and their bytes as sent.
+struct SpawnLimits {
+  std::size_t count = std::numeric_limits<std::size_t>::max();
+  std::size_t bytes = std::numeric_limits<std::size_t>::max();
+};
+
 class Room {
  public:
-  Room(std::string name, uint16_t maxPlayers, bool open);
+  Room(std::string name, uint16_t maxPlayers, bool open, SpawnLimits limits = {});
 
   const std::string& Name() const { return name_; }
   bool Open() const { return open_; }
@@ -34,7 +42,9 @@ class Room {
   const std::string& Scene() const { return scene_; }
   wire::RoomInfo Info() const;
 
-  // The new member's actor number; the first member becomes the host.
+  // The new member's actor number; the first member becomes the host. Numbers count up from 1;
+  // once kMaxActorNumber is given out, those of members who left are given again, the one free
+  // longest first, so a room never runs out and a fresh number is not mistaken for a gone one.
   int32_t AddMember(PeerId peer, std::string nick);
   // Drops the member; when it was the host, the next member in join order is. True if the host changed.
   bool RemoveMember(int32_t actor);
@@ -42,7 +52,9 @@ class Room {
   // Scene objects (ids below kActorViewRange) belong to the host; spawns to their owner; 0 if unknown.
   int32_t OwnerOf(int32_t viewId) const;
   bool IsSpawnIdOf(int32_t viewId, int32_t actor) const;
-  bool KeepSpawn(wire::Spawn spawn);  // false when the id is taken
+  enum class Keeping { Kept, IdInUse, OverLimit };
+  // `bytes` is the spawn's size as sent; OverLimit when its owner's kept spawns would pass the limits.
+  Keeping KeepSpawn(wire::Spawn spawn, std::size_t bytes);
   enum class Removal { Removed, NotAllowed, Unknown };
   Removal Remove(int32_t viewId, int32_t byActor);
   // Forgets every spawn of `actor` and returns their ids in spawn order.
@@ -54,16 +66,29 @@ class Room {
   void LoadScene(std::string scene);
 
  private:
+  struct Kept {
+    wire::Spawn spawn;
+    std::size_t bytes = 0;
+  };
+  struct Usage {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+  };
+  void Forget(const Kept& kept);
+
   std::string name_;
   uint16_t maxPlayers_;
   bool open_;
+  SpawnLimits limits_;
   std::vector<RoomMember> members_;
   int32_t host_ = 0;
   int32_t nextActor_ = 1;
+  std::deque<int32_t> freedActors_;  // numbers of members who left, oldest first
   std::string scene_;
   uint64_t nextSpawnOrder_ = 0;
-  std::map<uint64_t, wire::Spawn> spawns_;              // by spawn order
+  std::map<uint64_t, Kept> spawns_;                     // by spawn order
   std::unordered_map<int32_t, uint64_t> spawnOrderOf_;  // view id -> spawn order
+  std::unordered_map<int32_t, Usage> usage_;            // kept spawns by owner
   std::set<int32_t> removedSceneViews_;
 };
 

@@ -25,6 +25,16 @@ struct RoomServerConfig {
   int peerTimeoutMs = 10000;      // a peer silent this long is dropped and leaves its room
   int maxRoomPlayers = 16;        // upper bound for a room's own max-players (0 in a request = this)
   bool logEvents = true;          // one log line per room event (tests turn it off)
+
+  // Limits against hostile or broken clients; each is per connection (one player) unless it says otherwise.
+  int helloTimeoutMs = 5000;      // a connection that has not said hello by then is closed
+  int maxPeersPerAddress = 32;    // connections from one address, said hello or not; 0: no limit
+  int maxSpawns = 2048;           // objects one player has kept for later joiners
+  int maxSpawnKib = 256;          // their bytes, as sent
+  int callRate = 1000;            // remote calls and spawns a second; twice as many may come at once
+  int callKibRate = 256;          // their KiB a second, likewise
+  int syncRate = 8000;            // transform updates a second, likewise; more are dropped
+  int maxSendQueueKib = 8192;     // bytes waiting for one player; a player this far behind is dropped
 };
 
 // Adds the room server's options (--room-host, --room-port, ...; environment ZIRH_ROOM_*).
@@ -37,6 +47,9 @@ struct RoomServerStats {
   uint64_t rejected = 0;        // well-formed messages refused (wrong room, not the owner, ...)
   uint64_t relayed = 0;         // messages sent on to other peers
   uint64_t rooms = 0;           // rooms open now
+  uint64_t throttled = 0;       // calls, spawns and syncs dropped for their sender's rate
+  uint64_t tooSlow = 0;         // players dropped because they did not take what was sent
+  uint64_t oversized = 0;       // messages over the packet cap, logged and not sent
 };
 
 class RoomServerCore;

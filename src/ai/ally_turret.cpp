@@ -17,6 +17,18 @@ ZIRH_REGISTER_COMPONENT(AllyTurret, Turret)
 
 std::string_view AllyTurret::UnitTag() const { return Tags::AllyTurret; }
 
+void AllyTurret::SetDown() {
+  constexpr float kPlantedRange = 5;
+  if (turretCollider) turretCollider->isTrigger = false;
+  range = kPlantedRange;
+  if (rangeTrigger) rangeTrigger->SetRadius(kPlantedRange);
+  if (rangeSprite) rangeSprite->SetLocalScale({2 * kPlantedRange, 2 * kPlantedRange, 1});
+  if (canvas) {
+    canvas->SetLocalScale({0.01f, 0.01f, 1});
+    canvas->SetPositionAndRotation(transform().position() + Vec3{0, 0.5f, 0}, 0);
+  }
+}
+
 std::string_view AllyTurret::ShotTemplate(BulletType kind) const {
   switch (kind) {
     case BulletType::Ally: return Templates::AllyBullet;

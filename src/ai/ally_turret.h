@@ -14,6 +14,9 @@ class AllyTurret : public Turret {
   Ref<CircleCollider2D> turretCollider;  // made solid by the planting
 
   std::string_view UnitTag() const override;
+  // The player's tank sets its carried turret down: solid, with a range of 5 shown around it and
+  // its health bar upright above it.
+  void SetDown();
 
  protected:
   std::string_view ShotTemplate(BulletType kind) const override;

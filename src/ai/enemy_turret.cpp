@@ -7,7 +7,7 @@
 
 namespace zirh {
 
-void EnemyTurret::Describe(TypeBuilder<EnemyTurret>&) {}
+void EnemyTurret::Describe(TypeBuilder<EnemyTurret>& t) { t.Field("isBoss", &EnemyTurret::isBoss); }
 ZIRH_REGISTER_COMPONENT(EnemyTurret, Turret)
 
 std::string_view EnemyTurret::UnitTag() const { return Tags::EnemyTurret; }

@@ -9,7 +9,12 @@ namespace zirh {
 class EnemyTurret : public Turret {
   ZIRH_COMPONENT(EnemyTurret)
  public:
+  // A boss turret: rockets and atom bombs do not hurt it.
+  bool isBoss = false;
+
   std::string_view UnitTag() const override;
+  // A boss turret by its health (isBossTurret) or by this setting.
+  bool IsBoss() const override { return isBoss || isBossTurret; }
 
  protected:
   std::string_view ShotTemplate(BulletType kind) const override;

@@ -37,6 +37,8 @@ class Damageable {
   virtual std::string_view KillfeedName() const { return {}; }
   // Enemy units hold their fire at a hidden unit (the player's tank in a bush).
   virtual bool IsHidden() const { return false; }
+  // A boss unit, which rockets and atom bombs leave unharmed.
+  virtual bool IsBoss() const { return false; }
   // A player's bot, whose kills are paid to its player.
   virtual bool IsBot() const { return false; }
   // Told on the machine whose munition dealt the killing hit, with the munition's owner.

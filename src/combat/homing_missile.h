@@ -13,9 +13,18 @@ class Missile : public Projectile {
   ZIRH_COMPONENT(Missile)
  public:
   TagList targetTags = MakeTagList();
+  // What is inside the sensing circle, in order of entry; the missile chases the first.
   std::vector<Ref<GameObject>> targets;
   float moveSpeed = 0;
   float rotateSpeed = 0;
+
+  // The sensing circle: a solid collider of a target kind enters the list, any leaves it.
+  void OnTriggerEnter(Collider2D& other) override;
+  void OnTriggerExit(Collider2D& other) override;
+
+ protected:
+  // Turns toward the first target and flies on along its facing, every step on every copy.
+  void FixedUpdate() override;
 };
 
 class Atom : public Projectile {
@@ -26,8 +35,15 @@ class Atom : public Projectile {
   Ref<Transform> sprite;
   float explosionDelay = 0;
 
+  // Shows the blast circle, explodes after its countdown and removes the bomb.
+  Sequence Explode();
+
+  // The blast's radius, whatever the bomb's own circle.
+  static constexpr float kBlastRadius = 15;
+
  protected:
-  void OnFirstFrame() override {}
+  // The countdown replaces the shell's lifetime.
+  void OnFirstFrame() override;
 };
 
 }  // namespace zirh

@@ -4,6 +4,7 @@
 #include "match/killfeed.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -18,6 +19,14 @@ ZIRH_REGISTER_COMPONENT(Munition, Component)
 void Munition::OnCreate() {
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   rb = Ref<Rigidbody2D>(GetComponent<Rigidbody2D>());
+  launchTime_ = world().clock().time();
+}
+
+bool Munition::IsLauncher(const GameObject& object) const {
+  if (!owner || world().clock().time() - launchTime_ > kLauncherGrace) return false;
+  for (const Transform* t = &object.transform(); t; t = t->parent())
+    if (t == owner.get()) return true;
+  return false;
 }
 
 void Munition::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
@@ -25,6 +34,11 @@ void Munition::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
 Sequence Munition::LateDestroy(float time) {
   co_await Wait(time);
   if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
+}
+
+void Munition::SpawnExplosion(Vec3 at) {
+  const std::string name = std::string(Templates::ExplosionPrefix) + std::to_string(world().random().Range(1, 4));
+  RoomService::Of(world()).Instantiate(name, at, 0);
 }
 
 void Munition::CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2) {

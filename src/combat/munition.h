@@ -23,6 +23,15 @@ class Munition : public Component {
   Ref<Transform> owner;
   std::string ownerTag;
 
+  // Seconds after the launch in which the munition passes over the unit that fired it: a muzzle
+  // inside a tank's collider, or a missile the tank drives into, must not hit its own tank.
+  static constexpr double kLauncherGrace = 0.5;
+  // The object (or a part of it) is the unit that fired this munition, within the grace.
+  bool IsLauncher(const GameObject& object) const;
+
+  // Spawns one of the three large explosions, drawn at random, over the room service.
+  void SpawnExplosion(Vec3 at);
+
   // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.
   virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
   // Waits time seconds of game time, then removes the munition on every machine when this
@@ -34,6 +43,8 @@ class Munition : public Component {
   void OnCreate() override;
   // The lifetime starts with the first frame.
   void OnFirstFrame() override;
+
+  double launchTime_ = 0;  // game time of the spawn
 };
 
 }  // namespace zirh

@@ -14,6 +14,13 @@ class Penetrator : public ShellMunition {
   TagList targetTags = MakeTagList();
   std::vector<Ref<GameObject>> targets;
   float moveSpeed = 0;
+
+  // Each solid collider of a target or a friendly unit it enters is resolved as a shell's hit;
+  // it flies on.
+  void OnTriggerEnter(Collider2D& other) override;
+
+ private:
+  bool Wanted(const Collider2D& other) const;
 };
 
 }  // namespace zirh

@@ -14,14 +14,13 @@ void Bullet::Describe(TypeBuilder<Bullet>&) {}
 ZIRH_REGISTER_COMPONENT(Bullet, Projectile)
 
 void Projectile::OnCollisionEnter(const Collision2D& collision) {
-  if (resolved_) return;
+  if (resolved_ || IsLauncher(collision.gameObject())) return;
   resolved_ = true;
   hit = ShellHit(*this).Resolve(collision.gameObject());
 
   RoomService& room = RoomService::Of(world());
-  const std::string explosion = hit ? std::string(Templates::ExplosionPrefix) + std::to_string(world().random().Range(1, 4))
-                                    : std::string(Templates::ExplosionSmall);
-  room.Instantiate(explosion, transform().position(), 0);
+  if (hit) SpawnExplosion(transform().position());
+  else room.Instantiate(std::string(Templates::ExplosionSmall), transform().position(), 0);
   if (PV && PV->IsMine()) room.Destroy(&gameObject());
 }
 

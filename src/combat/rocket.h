@@ -10,6 +10,12 @@ class Rocket : public Munition {
   ZIRH_COMPONENT(Rocket)
  public:
   float explosionRange = 1;
+
+  // Any collision sets it off, whatever was hit.
+  void OnCollisionEnter(const Collision2D& collision) override;
+
+ private:
+  bool exploded_ = false;  // a rocket bounces: later contacts before the removal lands are ignored
 };
 
 }  // namespace zirh

@@ -30,11 +30,12 @@ bool ShellHit::Resolve(GameObject& victim) const {
   return false;
 }
 
-Damageable* ShellHit::Damage(GameObject& victim, float& health) const {
+Damageable* ShellHit::Damage(GameObject& victim, bool& killed) const {
   Damageable* unit = Damageable::Of(victim);
   if (!unit) return nullptr;
+  const float before = unit->currentHealth;
   unit->TakeDamage(munition_.damage);
-  health = unit->currentHealth;
+  killed = before > 0 && unit->currentHealth <= 0;
   return unit;
 }
 
@@ -43,16 +44,15 @@ bool ShellHit::OnPlayer(GameObject& victim) const {
   if (!tank) return true;
   // Judged before the damage: the owned tank decides its death inside TakeDamage and the line
   // must name the killer first. The death camera's killer is set here once the tank carries one.
-  if (tank->currentHealth - munition_.damage <= 0)
+  if (tank->currentHealth > 0 && tank->currentHealth - munition_.damage <= 0)
     ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, std::string(tank->KillfeedName()));
   tank->TakeDamage(munition_.damage);
   return true;
 }
 
 bool ShellHit::OnEnemy(GameObject& victim, bool turret) const {
-  float health = 0;
-  if (!Damage(victim, health) || health > 0) return true;
-  // A unit that is dead but not yet removed pays again: the health is what counts, not the death.
+  bool killed = false;
+  if (!Damage(victim, killed) || !killed) return true;
   const int moneyFactor = [&] {
     GameManager* gm = GameManager::Instance(world_);
     return rules_.multiplyMoney && gm ? gm->moneyMultiplier : 1;
@@ -69,9 +69,9 @@ bool ShellHit::OnEnemy(GameObject& victim, bool turret) const {
 }
 
 bool ShellHit::OnAlly(GameObject& victim, bool turret) const {
-  float health = 0;
-  Damageable* unit = Damage(victim, health);
-  if (!unit || health > 0) return true;
+  bool killed = false;
+  Damageable* unit = Damage(victim, killed);
+  if (!unit || !killed) return true;
   // Friendly fire costs the player the kill and its score, and pays nothing.
   if (FiredByPlayer()) Pay({-1, 0, -(turret ? FV::turretDestroyScore : FV::tankDestroyScore), 0});
   if (!owned()) return true;
@@ -81,8 +81,8 @@ bool ShellHit::OnAlly(GameObject& victim, bool turret) const {
 }
 
 bool ShellHit::OnBase(GameObject& victim) const {
-  float health = 0;
-  if (Damage(victim, health) && health <= 0 && owned()) ReportKill(rules_.baseKillers, munition_.base_);
+  bool killed = false;
+  if (Damage(victim, killed) && killed && owned()) ReportKill(rules_.baseKillers, munition_.base_);
   return true;
 }
 

@@ -52,8 +52,9 @@ class ShellHit {
   bool OnBase(GameObject& victim) const;
   bool OnDestructible(GameObject& victim) const;
   // Calls the unit's TakeDamage and reads its health right after, when this machine's copy has
-  // applied the damage; null when the object has no unit of its tag's kind.
-  Damageable* Damage(GameObject& victim, float& health) const;
+  // applied the damage; null when the object has no unit of its tag's kind. killed: this hit
+  // brought it to 0; a unit already dead but not yet removed is not killed again.
+  Damageable* Damage(GameObject& victim, bool& killed) const;
   // The killfeed line when the owner tag is one of the allowed killers; other tags send nothing.
   void ReportKill(unsigned killers, const std::string& victimName) const;
   // Adds the reward to the record of the account signed in here, online only.

@@ -57,7 +57,10 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& t) {
       .Field("dropTimes", &PlayerController::dropTimes)
       .Rpc("RPC_ChangeNametag", &PlayerController::RPC_ChangeNametag)
       .Rpc("RPC_TakeDamage", &PlayerController::RPC_TakeDamage)
-      .Rpc("RPC_Heal", &PlayerController::RPC_Heal);
+      .Rpc("RPC_Heal", &PlayerController::RPC_Heal)
+      .Rpc("RPC_Destroy", &PlayerController::RPC_Destroy)
+      .Rpc("RPC_CreateKillfeed", &PlayerController::RPC_CreateKillfeed)
+      .Rpc("RPC_Offset", &PlayerController::RPC_Offset);
 }
 ZIRH_REGISTER_COMPONENT(PlayerController, Shooter)
 
@@ -276,13 +279,7 @@ void PlayerController::ShowEmote() {
   if (emote) emote->transform().SetPositionAndRotation(above, 0);
 }
 
-void PlayerController::FollowCarriedTurret() {
-  // The carried turret of a drop follows the tank here once drops exist.
-}
 
-void PlayerController::RequestDropEnd() {
-  // Ending a drop by the pad or the X key joins here once drops exist.
-}
 
 void PlayerController::RequestFireOrReload(float t) {
   if (isReloading) {
@@ -405,6 +402,8 @@ Sequence PlayerController::MissionText() {
 }
 
 void PlayerController::RPC_ChangeNametag(std::string name) {
+  // Every copy keeps the name too: a machine whose shell kills this tank names it in the killfeed.
+  PVName = name;
   if (nametagText) nametagText->text = std::move(name);
 }
 
@@ -427,6 +426,7 @@ void PlayerController::RPC_Heal(float heal) {
 }
 
 void PlayerController::Die() {
+  if (isDrop || isUsingAutoTurret) ForceStopDrop();  // a ride or a carried turret ends with the tank
   if (gameObject().CompareTag(Tags::EnemyTank))
     RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
   // The bot counts itself out when it dies, in its next physics step, now its player is gone.

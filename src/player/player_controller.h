@@ -101,13 +101,35 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   // The shot sound: always "Shoot", whatever is asked for.
   void PlaySound(std::string sound);
 
+  // The drops' timed effects (in player_controller_pickups.cpp).
+  Sequence TempMissiles();
+  Sequence TempPenetrators();
+  // The end of a vehicle ride after the drop's time: the vehicle and its camera go, the tank's
+  // camera comes back.
+  Sequence StopDrop(Ref<GameObject> vehicle, std::string kind);
+  // Sets the carried turret down after the drop's time (never on "BaseDefense").
+  Sequence StopTurretDrop(Ref<GameObject> turret);
+  // Ends a vehicle ride or a carried turret at once: the tank has died.
+  void ForceStopDrop();
+  // The mine's explosion and damage on this tank, naming the mine's layer as the killer.
+  void MineDamage();
+
   void Heal(float heal) override;
   std::string_view UnitTag() const override;
   std::string_view KillfeedName() const override { return PVName; }
   bool IsHidden() const override { return inBush; }
   void Die();
 
+  // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.
+  virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
+
   void RPC_ChangeNametag(std::string name);
+  void RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2);
+  // Removes a picked-up crate, a taken health pick-up or a triggered mine: acted on by the machine
+  // that may remove it (its owner or the room host).
+  void RPC_Destroy(int id);
+  // "InBush" or "LeftBush": the canvas sits on the tank and the headlights go dark in a bush.
+  void RPC_Offset(std::string var);
   void RPC_TakeDamage(float damage);
   void RPC_Heal(float heal);
 
@@ -116,8 +138,23 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void OnFirstFrame() override;
   void FixedUpdate() override;
   void Update() override;
+  void OnCollisionEnter(const Collision2D& collision) override;
+  void OnTriggerEnter(Collider2D& other) override;
+  void OnTriggerStay(Collider2D& other) override;
+  void OnTriggerExit(Collider2D& other) override;
 
  private:
+  // The owned tank of the player's side, not riding: the pick-up rules apply.
+  bool PicksUp() const;
+  void PickUpDrop(GameObject& crate);
+  void StartVehicleOrTurret(const std::string& kind);
+  void SetTurretDown();
+  // No drop in use any more: the sound and the trace.
+  void EndDrop();
+  // Asks every machine to remove the pick-up, once: the tank's two colliders touch it both.
+  bool Take(GameObject& pickup);
+  void HideInBush(GameObject& bush);
+  std::vector<Ref<GameObject>> taken_;
   void SetUpDrops();
   void SpawnBot();
   // The frame's steps, in the order Update runs them.

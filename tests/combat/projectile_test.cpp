@@ -342,16 +342,16 @@ TEST_F(OnlineProjectileTest, KillsPayTheFiringAccountByOwnerAndVictim) {
   EXPECT_EQ(Record("1 18 1 33"), "1 18 1 33");
 
   // The money factor of an Ally tank doubles the money; a tank already at 0 health but not yet
-  // removed pays in full again, so two shells arriving together pay twice.
+  // removed is not killed again, so of two shells arriving together only the first pays.
   match->moneyMultiplier = 2;
   ShootAt(player, "Enemy/Tank", 2);
-  EXPECT_EQ(Record("3 50 5 63"), "3 50 5 63");
+  EXPECT_EQ(Record("2 34 3 48"), "2 34 3 48");
 
   // The same kill offline pays nothing but is still reported.
   trace.clear();
   RoomService::Of(*world).SetOfflineMode(true);
   ShootAt(player, "Enemy/Tank");
-  EXPECT_EQ(Record("3 50 5 63"), "3 50 5 63");
+  EXPECT_EQ(Record("2 34 3 48"), "2 34 3 48");
   EXPECT_EQ(shots.Killfeed(), std::vector<std::string>{"Ayşe | Player Bullet | " + kEnemyTank});
   ExpectNoErrors();
 }
@@ -361,17 +361,7 @@ TEST_F(OnlineProjectileTest, KillsPayTheFiringAccountByOwnerAndVictim) {
 namespace zirh::test {
 
 // Two machines in one room: the host owns the map's units, the guest fires too.
-struct ShellRoomTest : MultiFixture {
-  std::vector<nlohmann::json> hostTrace, guestTrace;
-  Machine* host = nullptr;
-  Machine* guest = nullptr;
-
-  void SetUp() override {
-    host = &Host();
-    guest = &Guest("Misafir");
-    host->world->traceSink = [this](const nlohmann::json& e) { hostTrace.push_back(e); };
-    guest->world->traceSink = [this](const nlohmann::json& e) { guestTrace.push_back(e); };
-  }
+struct ShellRoomTest : HostAndGuestFixture {
   // A host-owned unit at a point with the tag on both copies, standing still.
   int HostUnit(Vec2 at, const std::string& tag) {
     auto* tank = host->room().Instantiate("Lvl 1 Enemy", Vec3(at), 0)->GetComponent<EnemyTank>();

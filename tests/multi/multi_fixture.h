@@ -154,4 +154,18 @@ class MultiFixture : public ::testing::Test {
   std::vector<std::unique_ptr<Machine>> machines_;
 };
 
+// A room host and one guest ("Misafir"), each recording its trace.
+struct HostAndGuestFixture : MultiFixture {
+  std::vector<nlohmann::json> hostTrace, guestTrace;
+  Machine* host = nullptr;
+  Machine* guest = nullptr;
+
+  void SetUp() override {
+    host = &Host();
+    guest = &Guest("Misafir");
+    host->world->traceSink = [this](const nlohmann::json& e) { hostTrace.push_back(e); };
+    guest->world->traceSink = [this](const nlohmann::json& e) { guestTrace.push_back(e); };
+  }
+};
+
 }  // namespace zirh::test

@@ -34,6 +34,7 @@ std::vector<Message> Samples() {
       LoadScene{"BaseDefense"},
       TransformSync{2'000'001, {1, 2, 0}, 180, {0.5f, 0, 0}, 12.25},
       Error{MessageType::CreateRoom, ErrorCode::NameInUse, "var"},
+      JoinedPart{{{1, "A"}, {2, "Çağrı"}}, {3, 9, 12}},
   };
 }
 

@@ -8,6 +8,7 @@
 
 #include "server/backend/raw_http.h"
 #include "server/backend/test_backend.h"
+#include "server/room/room_flood.h"
 
 namespace zirh::test {
 namespace {
@@ -91,8 +92,10 @@ TEST_F(ServerSoakTest, HonestClientsStayFastBesideHostileOnes) {
   ASSERT_EQ(session.status, 200);
 
   SlowHttpClients slow(backend_.Port(), kSlowConnections);
-  // The room server's half of the soak (one member flooding a room, an honest pair timing its
-  // calls) starts here, beside the slow HTTP clients, and is judged below with the HTTP reads.
+  // The room server's half: one member flooding a room while an honest pair times its calls,
+  // beside the slow HTTP clients and the honest reads.
+  testing_room::RoomFlood::Result room;
+  std::thread flood([&] { room = testing_room::RoomFlood::Run(kSoakTime); });
   std::this_thread::sleep_for(1500ms);  // every slow connection is open before the clock starts
 
   auto until = Clock::now() + kSoakTime;
@@ -102,6 +105,7 @@ TEST_F(ServerSoakTest, HonestClientsStayFastBesideHostileOnes) {
     readers.emplace_back([&, r] { latencies[static_cast<std::size_t>(r)] = HonestReads(backend_.Port(), session.body["token"], uid, until); });
   }
   for (auto& t : readers) t.join();
+  flood.join();
 
   std::vector<double> all;
   for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
@@ -113,6 +117,13 @@ TEST_F(ServerSoakTest, HonestClientsStayFastBesideHostileOnes) {
               kSlowConnections, slow.FewestOpen(), p50, p99);
   EXPECT_GE(slow.FewestOpen(), kSlowConnections * 9 / 10) << "the slow connections were not held open";
   EXPECT_LT(p99, 50.0);
+
+  ASSERT_TRUE(room.error.empty()) << room.error;
+  std::printf("soak: %zu honest room calls beside a flooding member (%zu of %d flood calls relayed): p50 %.2f ms, p99 %.2f ms\n",
+              room.latencyMs.size(), room.floodArrived, room.floodOffered, room.P50(), room.P99());
+  EXPECT_EQ(room.latencyMs.size(), room.honestSent) << "honest room calls were lost";
+  EXPECT_LT(room.P99(), 20.0);
+  EXPECT_LE(static_cast<double>(room.floodArrived), room.floodAllowed);
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ DisconnectCause FromWire(wire::DisconnectCause c) {
     case wire::DisconnectCause::ClientLeft: return DisconnectCause::DisconnectByClientLogic;
     case wire::DisconnectCause::TimedOut: return DisconnectCause::ClientTimeout;
     case wire::DisconnectCause::ConnectFailed: return DisconnectCause::ExceptionOnConnect;
+    case wire::DisconnectCause::TooManyConnections: return DisconnectCause::TooManyConnections;
+    case wire::DisconnectCause::HelloTimeout: return DisconnectCause::HelloTimeout;
+    case wire::DisconnectCause::TooSlow: return DisconnectCause::TooSlow;
   }
   return DisconnectCause::None;
 }
@@ -116,6 +119,9 @@ const char* DisconnectCauseName(DisconnectCause cause) {
     case DisconnectCause::DisconnectByClientLogic: return "DisconnectByClientLogic";
     case DisconnectCause::ClientTimeout: return "ClientTimeout";
     case DisconnectCause::ExceptionOnConnect: return "ExceptionOnConnect";
+    case DisconnectCause::TooManyConnections: return "TooManyConnections";
+    case DisconnectCause::HelloTimeout: return "HelloTimeout";
+    case DisconnectCause::TooSlow: return "TooSlow";
   }
   return "Unknown";
 }

@@ -20,6 +20,9 @@ enum class DisconnectCause {
   DisconnectByClientLogic,
   ClientTimeout,        // the server stopped answering
   ExceptionOnConnect,   // no server answered at that address
+  TooManyConnections,   // the server's limit of connections from this address is reached
+  HelloTimeout,         // the server heard no hello in time
+  TooSlow,              // this machine did not take what the room sent fast enough
 };
 const char* DisconnectCauseName(DisconnectCause cause);
 

@@ -147,7 +147,8 @@ void PhysicsImpl::DestroyBodySlot(BodySlot& s) {
 void PhysicsImpl::Teleport(BodySlot& s, const b2Vec2& position, float angle) {
   s.body->SetTransform(position, angle);
   Transform& t = s.object->transform();
-  t.SetPositionAndRotation({position.x, position.y, t.position().z}, angle * kRad2Deg);
+  const Vec2 p = FromB2(position);
+  t.SetPositionAndRotation({p.x, p.y, t.position().z}, angle * kRad2Deg);
   s.writtenPosition = position;
   s.writtenAngle = angle;
   s.syncedVersion = t.version();
@@ -236,7 +237,7 @@ void PhysicsImpl::ComputeGeometry(const ColliderSlot& s, b2Vec2& center, float& 
   const ColliderShape shape = c.Shape();
   const Vec3 scale = ct.lossyScale();
   // Box2D bodies have no scale: the circle takes the larger of the object's x and y scale.
-  radius = std::max(shape.radius, 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+  radius = ToB2(std::max(shape.radius, 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y)));
   const Vec3 world = ct.TransformPoint(Vec3(shape.center));
   center = ToB2(::zirh::Rotate(world.xy() - bt.position().xy(), -bt.rotation()));
 }
@@ -391,7 +392,8 @@ void PhysicsImpl::WriteBack() {
     const float angle = b.GetAngle();
     if (pos == s.writtenPosition && angle == s.writtenAngle) continue;
     Transform& t = s.object->transform();
-    t.SetPositionAndRotation({pos.x, pos.y, t.position().z}, angle * kRad2Deg);
+    const Vec2 at = FromB2(pos);
+    t.SetPositionAndRotation({at.x, at.y, t.position().z}, angle * kRad2Deg);
     s.writtenPosition = pos;
     s.writtenAngle = angle;
   }
@@ -400,12 +402,88 @@ void PhysicsImpl::WriteBack() {
   for (auto& p : colliders_) p->seenVersion = p->collider->transform().version();
 }
 
+void PhysicsImpl::RememberSweepStarts() {
+  sweeps_.clear();
+  for (auto& p : bodies_) {
+    BodySlot& s = *p;
+    if (!s.bullet || !s.body->IsEnabled() || s.body->GetType() == b2_staticBody) continue;
+    if (std::any_of(s.colliders.begin(), s.colliders.end(), [](const ColliderSlot* c) { return c->isTrigger; }))
+      sweeps_.push_back({&s, s.body->GetTransform()});
+  }
+}
+
+namespace {
+float DistanceToSegment(const b2Vec2& p, const b2Vec2& a, const b2Vec2& b) {
+  const b2Vec2 ab = b - a;
+  const float len2 = b2Dot(ab, ab);
+  const float t = len2 > 0 ? std::clamp(b2Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return b2Distance(p, a + t * ab);
+}
+
+// The colliders whose circles a moving circle crossed between two centres.
+struct SweepQuery : b2QueryCallback {
+  b2Fixture* sweeper = nullptr;
+  b2Vec2 from, to;
+  float radius = 0;
+  b2ContactFilter* filter = nullptr;
+  std::vector<b2Fixture*>* out = nullptr;
+  bool ReportFixture(b2Fixture* f) override {
+    if (f->GetBody() == sweeper->GetBody() || !filter->ShouldCollide(sweeper, f)) return true;
+    const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+    const b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
+    const float reach = radius + circle->m_radius;
+    // Still overlapping where the step ended: Box2D begins that pair itself at the next step.
+    if (b2Distance(centre, to) < reach) return true;
+    if (DistanceToSegment(centre, from, to) <= reach) out->push_back(f);
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsImpl::SweepFastTriggers() {
+  std::vector<b2Fixture*>& crossed = crossed_;
+  for (const SweepStart& sweep : sweeps_) {
+    b2Body& body = *sweep.body->body;
+    for (ColliderSlot* slot : sweep.body->colliders) {
+      if (!slot->isTrigger || !slot->fixture) continue;
+      const auto* circle = static_cast<const b2CircleShape*>(slot->fixture->GetShape());
+      SweepQuery q;
+      q.sweeper = slot->fixture;
+      q.from = b2Mul(sweep.start, circle->m_p);
+      q.to = b2Mul(body.GetTransform(), circle->m_p);
+      q.radius = circle->m_radius;
+      // A trigger that moved less than its radius cannot have jumped over anything Box2D missed.
+      if (b2Distance(q.from, q.to) <= q.radius) continue;
+      q.filter = this;
+      crossed.clear();
+      q.out = &crossed;
+      b2AABB box;
+      box.lowerBound = b2Min(q.from, q.to) - b2Vec2(q.radius, q.radius);
+      box.upperBound = b2Max(q.from, q.to) + b2Vec2(q.radius, q.radius);
+      b2.QueryAABB(&q, box);
+      for (b2Fixture* f : crossed) {
+        const TriggerPair pair{slot->collider, ColliderOf(f)};
+        const PairKey key = KeyOf(pair.a, pair.b);
+        auto same = [&](const TriggerPair& e) { return KeyOf(e.a, e.b) == key; };
+        // Touching now, or ended this step (it touched before): Box2D has told of it already.
+        if (IsTouching(pair) || std::any_of(exits_.begin(), exits_.end(), same) ||
+            std::any_of(enters_.begin(), enters_.end(), same))
+          continue;
+        enters_.push_back(pair);
+        exits_.push_back(pair);
+      }
+    }
+  }
+}
+
 void PhysicsImpl::Step(float h) {
   PushChanges();
   BeginMoves(h);
+  RememberSweepStarts();
   stepping = true;
   b2.Step(h, kVelocityIterations, kPositionIterations);
   stepping = false;
+  SweepFastTriggers();
   WriteBack();
   Dispatch();
 }
@@ -443,7 +521,7 @@ void PhysicsImpl::BeginContact(b2Contact* contact) {
   r.a = pair.a;
   r.b = pair.b;
   r.point = FromB2(point);
-  r.normal = FromB2(wm.normal);
+  r.normal = DirectionFromB2(wm.normal);
   r.velocityA = FromB2(fa->GetBody()->GetLinearVelocityFromWorldPoint(point));
   r.velocityB = FromB2(fb->GetBody()->GetLinearVelocityFromWorldPoint(point));
   collisions_.push_back(r);

@@ -22,8 +22,18 @@ class GameObject;
 
 namespace zirh::detail {
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+// Box2D works in metres of this size. Box2D 2.4 lets a body travel at most b2_maxTranslation (2)
+// per step, 100 per second at our step of 0.02: shells fly at 240 game units per second, so one
+// game unit is a quarter of Box2D's metre (a cap of 400 units per second). Our bodies (0.1 to
+// 2 units across, 0.025 to 0.5 metres) stay inside the sizes Box2D's solver is tuned for.
+inline constexpr float kMetresPerUnit = 0.25f;
+// Lengths, positions, velocities, forces and impulses convert alike (masses are kept as set).
+inline float ToB2(float length) { return length * kMetresPerUnit; }
+inline float FromB2(float length) { return length / kMetresPerUnit; }
+inline b2Vec2 ToB2(Vec2 v) { return {v.x * kMetresPerUnit, v.y * kMetresPerUnit}; }
+inline Vec2 FromB2(const b2Vec2& v) { return {v.x / kMetresPerUnit, v.y / kMetresPerUnit}; }
+// Directions (normals) have no length to convert.
+inline Vec2 DirectionFromB2(const b2Vec2& v) { return {v.x, v.y}; }
 inline uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 inline Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
@@ -138,6 +148,11 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   bool ColliderChanged(const ColliderSlot& slot) const;
   void PushChanges();
   void BeginMoves(float h);
+  // Box2D finds a sensor's pairs only where it ends a step: a fast trigger (a piercing shell at
+  // several units a step) would jump over a tank. The sweep adds an enter and an exit for every
+  // collider that its circle crossed on the way.
+  void RememberSweepStarts();
+  void SweepFastTriggers();
   void WriteBack();
   void Dispatch();
   void AddTouching(const TriggerPair& pair);
@@ -153,6 +168,12 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   std::vector<TriggerPair> enters_, exits_;
   // What the running dispatch delivers (entries of a destroyed object are nulled).
   std::vector<CollisionRecord> collisionBatch_;
+  struct SweepStart {
+    BodySlot* body;
+    b2Transform start;
+  };
+  std::vector<SweepStart> sweeps_;  // the bullet bodies with triggers, at the start of the step
+  std::vector<b2Fixture*> crossed_;  // what one sweep crossed
   std::vector<TriggerPair> enterBatch_, stayBatch_, exitBatch_;
   bool dispatching_ = false;
 };

@@ -11,6 +11,7 @@ namespace zirh {
 
 using detail::ColliderOf;
 using detail::FromB2;
+using detail::DirectionFromB2;
 using detail::LayerBit;
 using detail::ToB2;
 
@@ -47,7 +48,7 @@ struct RayQuery : b2RayCastCallback {
   std::vector<RaycastHit2D> hits;
   float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
     if (!Wanted(f, mask, hitTriggers)) return -1;  // ignore it and go on
-    RaycastHit2D hit{ColliderOf(f), FromB2(point), FromB2(normal), fraction * length, fraction};
+    RaycastHit2D hit{ColliderOf(f), FromB2(point), DirectionFromB2(normal), fraction * length, fraction};
     if (all) {
       hits.push_back(hit);
       return 1;
@@ -94,14 +95,14 @@ size_t PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collid
   results.clear();
   if (!(radius >= 0) || !std::isfinite(radius)) return 0;
   OverlapQuery q;
-  q.circle.m_radius = radius;
+  q.circle.m_radius = ToB2(radius);
   q.at.Set(ToB2(center), 0);
   q.mask = layerMask;
   q.hitTriggers = impl_->settings.queriesHitTriggers;
   q.out = &results;
   b2AABB box;
-  box.lowerBound = ToB2(center) - b2Vec2(radius, radius);
-  box.upperBound = ToB2(center) + b2Vec2(radius, radius);
+  box.lowerBound = ToB2(center) - b2Vec2(ToB2(radius), ToB2(radius));
+  box.upperBound = ToB2(center) + b2Vec2(ToB2(radius), ToB2(radius));
   impl_->b2.QueryAABB(&q, box);
   return results.size();
 }

@@ -68,6 +68,8 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   auto* s = Body();
   if (!s) return;
+  // A torque is a force times a length: two conversions of length, so a turn stays as fast.
+  torque = ToB2(ToB2(torque));
   if (mode == ForceMode2D::Impulse) s->body->ApplyAngularImpulse(torque, true);
   else s->body->ApplyTorque(torque, true);
 }

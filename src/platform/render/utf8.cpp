@@ -1,6 +1,8 @@
 // UTF-8 helpers.
 #include "platform/render/utf8.h"
 
+#include <utf8cpp/utf8.h>
+
 namespace zirh::utf8 {
 
 namespace {
@@ -21,7 +23,9 @@ size_t SequenceLength(std::string_view s, size_t pos) {
   if (n == 0 || pos + n > s.size()) return 1;
   for (size_t i = 1; i < n; ++i)
     if (!IsContinuation(static_cast<unsigned char>(s[pos + i]))) return 1;
-  return n;
+  // Well-formed bytes may still not be a character: overlong forms, surrogates, past U+10FFFF.
+  const std::string_view sequence = s.substr(pos, n);
+  return ::utf8::is_valid(sequence.begin(), sequence.end()) ? n : 1;
 }
 
 size_t Length(std::string_view s) {

@@ -166,6 +166,57 @@ TEST_F(RigidbodyTest, BulletDoesNotTunnelAThinTarget) {
   }
 }
 
+// Shells leave at 240 units a second, beyond Box2D's own cap of 2 metres a step (100 a second at
+// one unit a metre): the world's scale lets them fly at full speed and still hit thin targets.
+TEST_F(RigidbodyTest, ShellAt240UnitsASecondCoversItsStepAndHitsThinTargets) {
+  Template("Shell", R"({"components": [{"type": "Rigidbody2D", "mass": 0.05, "bullet": true},
+                                       {"type": "CircleCollider2D", "radius": 0.1}, {"type": "ContactRecorder"}]})");
+  Template("Target", R"({"components": [{"type": "Rigidbody2D", "mass": 100},
+                                        {"type": "CircleCollider2D", "radius": 0.1}, {"type": "ContactRecorder"}]})");
+  Template("StaticTarget", R"({"components": [{"type": "CircleCollider2D", "radius": 0.05}, {"type": "ContactRecorder"}]})");
+  MakeWorld();
+  GameObject& free = Spawn("Shell", {0, 50}, "Free");
+  free.GetComponent<Rigidbody2D>()->AddForce({0.05f * 240, 0}, ForceMode2D::Impulse);
+  Steps(1);
+  EXPECT_NEAR(free.transform().position().x, 4.8f, 1e-3f);
+  Steps(1);
+  EXPECT_NEAR(free.transform().position().x, 9.6f, 1e-3f);
+  EXPECT_NEAR(free.GetComponent<Rigidbody2D>()->velocity().x, 240, 1e-2f);
+
+  for (const char* target : {"Target", "StaticTarget"}) {
+    SCOPED_TRACE(target);
+    Events().clear();
+    MakeWorld();
+    GameObject& shell = Spawn("Shell", {0, 0});
+    Spawn(target, {10.3f, 0}, "Target");  // between two step ends: 9.6 and 14.4
+    shell.GetComponent<Rigidbody2D>()->SetVelocity({240, 0});
+    Steps(4);
+    EXPECT_EQ(CountOf("Shell.collision(Target)"), 1u);
+    EXPECT_LT(shell.transform().position().x, 10.3f);
+  }
+}
+
+// A piercing shell is a fast trigger: it hears of every collider its path crossed, once.
+TEST_F(RigidbodyTest, FastTriggerHearsWhatItsPathCrossed) {
+  Template("Piercer", R"({"components": [{"type": "Rigidbody2D", "mass": 0.05, "bullet": true},
+                                         {"type": "CircleCollider2D", "radius": 0.15, "isTrigger": true},
+                                         {"type": "ContactRecorder"}]})");
+  Template("Thin", R"({"components": [{"type": "Rigidbody2D", "mass": 100},
+                                      {"type": "CircleCollider2D", "radius": 0.1}, {"type": "ContactRecorder"}]})");
+  MakeWorld();
+  GameObject& piercer = Spawn("Piercer", {0, 0});
+  Spawn("Thin", {7.0f, 0}, "A");
+  Spawn("Thin", {12.0f, 0.2f}, "B");
+  Spawn("Thin", {12.0f, 1.0f}, "Aside");  // 1 unit off the path: never touched
+  piercer.GetComponent<Rigidbody2D>()->SetVelocity({240, 0});
+  Steps(5);
+  EXPECT_GT(piercer.transform().position().x, 20);
+  EXPECT_EQ(Texts("Piercer."), (std::vector<std::string>{"Piercer.enter(A)", "Piercer.exit(A)", "Piercer.enter(B)",
+                                                         "Piercer.exit(B)"}));
+  EXPECT_EQ(CountOf("A.enter(Piercer)"), 1u);
+  EXPECT_EQ(CountOf("Aside.enter(Piercer)"), 0u);
+}
+
 TEST_F(RigidbodyTest, BodyLeavesTheWorldWithItsObjectAndPausesWhileInactive) {
   MakeWorld();
   GameObject& o = Spawn("Free", {0, 0});

@@ -38,13 +38,7 @@ struct Client {
 };
 
 class RoomFixture : public ::testing::Test {
- protected:
-  explicit RoomFixture(LinkConditions conditions = {}, server::RoomServerConfig cfg = DefaultConfig())
-      : net_(conditions, 7), serverTransport_(net_), server_(cfg, serverTransport_) {
-    std::string error;
-    EXPECT_TRUE(server_.Start(error)) << error;
-  }
-
+ public:
   static server::RoomServerConfig DefaultConfig() {
     server::RoomServerConfig cfg;
     cfg.host = "127.0.0.1";
@@ -52,6 +46,13 @@ class RoomFixture : public ::testing::Test {
     cfg.logEvents = false;
     cfg.peerTimeoutMs = 2000;
     return cfg;
+  }
+
+ protected:
+  explicit RoomFixture(LinkConditions conditions = {}, server::RoomServerConfig cfg = DefaultConfig())
+      : net_(conditions, 7), serverTransport_(net_), server_(cfg, serverTransport_) {
+    std::string error;
+    EXPECT_TRUE(server_.Start(error)) << error;
   }
 
   // One step of everybody, 1 ms of network time each.

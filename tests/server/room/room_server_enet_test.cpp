@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/net/transport/enet_client_transport.h"
+#include "server/room/enet_crowd.h"
 #include "platform/net/transport/room_connection.h"
 #include "room/room_server.h"
 
@@ -38,11 +39,15 @@ struct EnetClient {
 
 class RoomServerEnetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(2); }
+
+  void Start(int maxPlayers, void (*configure)(server::RoomServerConfig&) = nullptr) {
     server::RoomServerConfig cfg;
     cfg.host = "127.0.0.1";
-    cfg.maxPlayers = 2;
+    cfg.maxPlayers = maxPlayers;
     cfg.logEvents = false;
+    if (configure) configure(cfg);
+    holder_.reset();
     port_ = StartOnFreePort(server_, holder_, cfg);
     ASSERT_NE(port_, 0) << "no free UDP port on 127.0.0.1";
   }
@@ -56,10 +61,11 @@ class RoomServerEnetTest : public ::testing::Test {
 
   // Wall-clock bounded: ENet needs real time to pass.
   template <typename Pred>
-  bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(5), EnetCrowd* crowd = nullptr) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       server_->Poll(1);
+      if (crowd) crowd->Poll();
       for (auto& c : clients_) {
         c->conn.Poll();
         RoomEvent ev;
@@ -107,6 +113,65 @@ TEST_F(RoomServerEnetTest, TwoPlayersShareARoomAndAThirdHearsTheServerIsFull) {
   ASSERT_NE(b.Last<RemovedEvent>(), nullptr);
   EXPECT_EQ(b.Last<RemovedEvent>()->viewId, tank);
   EXPECT_TRUE(b.conn.IsHost());
+}
+
+TEST_F(RoomServerEnetTest, SilentPeersPastTheirAddressShareAreRefusedAndTheRestClosedAtTheHelloDeadline) {
+  Start(20, [](server::RoomServerConfig& cfg) {
+    cfg.maxPeersPerAddress = 8;
+    cfg.helloTimeoutMs = 300;
+  });
+  EnetCrowd silent(port_, 30, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return silent.Count([](auto& m) { return m.connected; }) == 30; }, std::chrono::seconds(5), &silent));
+  ASSERT_TRUE(PumpUntil([&] { return silent.Count([](auto& m) { return m.closed; }) == 30; }, std::chrono::seconds(5), &silent));
+  const auto closedWith = [&](wire::DisconnectCause cause) {
+    return silent.Count([&](auto& m) { return m.closeCode == static_cast<uint32_t>(cause); });
+  };
+  EXPECT_EQ(closedWith(wire::DisconnectCause::TooManyConnections), 22);
+  EXPECT_EQ(closedWith(wire::DisconnectCause::HelloTimeout), 8);
+  EnetClient& honest = Connect("Dürüst");
+  EXPECT_TRUE(PumpUntil([&] { return honest.conn.IsConnected(); }));
+}
+
+TEST_F(RoomServerEnetTest, A560RoomLobbyAndAJoinAfter9000RemovalsArriveWhole) {
+  Start(1000, [](server::RoomServerConfig& cfg) { cfg.maxPeersPerAddress = 0; });
+  // 560 rooms of 57-byte names: some 36 KB of list, over the 32 KiB packet cap.
+  const auto roomName = [](int i) {
+    std::string name = "Oda " + std::to_string(i) + " ";
+    return name + std::string(57 - name.size(), 'x');
+  };
+  EnetCrowd hosts(port_, 560, [&](EnetCrowd& crowd, int i) {
+    crowd.Send(i, wire::Hello{wire::kProtocolVersion, "1.0", "h" + std::to_string(i)});
+    crowd.Send(i, wire::CreateRoom{roomName(i), 4, true});
+  });
+  ASSERT_TRUE(PumpUntil([&] { return server_->Stats().rooms == 560; }, std::chrono::seconds(20), &hosts));
+  EnetClient& lobby = Connect("Lobi");
+  ASSERT_TRUE(PumpUntil([&] { return lobby.conn.IsConnected(); }, std::chrono::seconds(5), &hosts));
+  lobby.conn.JoinLobby();
+  ASSERT_TRUE(PumpUntil([&] { return lobby.conn.Rooms().size() == 560; }, std::chrono::seconds(5), &hosts))
+      << lobby.conn.Rooms().size() << " rooms arrived";
+  EXPECT_EQ(server_->Stats().oversized, 0u);
+
+  // 9 000 removed scene objects: 36 KB of ids in the joiner's Joined.
+  EnetClient& host = Connect("Ev");
+  ASSERT_TRUE(PumpUntil([&] { return host.conn.IsConnected(); }, std::chrono::seconds(5), &hosts));
+  host.conn.CreateRoom("Büyük");
+  ASSERT_TRUE(PumpUntil([&] { return host.conn.InRoom(); }, std::chrono::seconds(5), &hosts));
+  host.conn.LoadScene("War");
+  for (int32_t view = 1; view <= 9000; ++view) host.conn.Remove(view);
+  host.conn.SetRoomOpen(true);  // echoed after the removals, on the same ordered channel
+  ASSERT_TRUE(PumpUntil([&] { return host.Last<RoomOpenChangedEvent>() != nullptr; }, std::chrono::seconds(10), &hosts));
+  EnetClient& guest = Connect("Misafir");
+  ASSERT_TRUE(PumpUntil([&] { return guest.conn.IsConnected(); }, std::chrono::seconds(5), &hosts));
+  guest.conn.JoinRoom("Büyük");
+  ASSERT_TRUE(PumpUntil([&] { return guest.Last<RoomJoinedEvent>() != nullptr; }, std::chrono::seconds(5), &hosts));
+  const RoomJoinedEvent& joined = *guest.Last<RoomJoinedEvent>();
+  EXPECT_EQ(joined.scene, "War");
+  ASSERT_EQ(joined.removedSceneViews.size(), 9000u);
+  for (int32_t i = 0; i < 9000; ++i) ASSERT_EQ(joined.removedSceneViews[i], i + 1);
+  ASSERT_EQ(joined.players.size(), 2u);
+  EXPECT_EQ(joined.players[0].nick, "Ev");
+  EXPECT_EQ(joined.players[1].nick, "Misafir");
+  EXPECT_EQ(server_->Stats().oversized, 0u);
 }
 
 TEST(RoomConnectionEnetTest, NoServerAtTheAddressEndsInConnectFailed) {

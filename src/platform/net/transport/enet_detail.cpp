@@ -20,13 +20,34 @@ void ConfigurePeer(ENetPeer* peer, int timeoutMs) {
   enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
 }
 
-void SendPacket(ENetPeer* peer, Channel channel, std::span<const uint8_t> data) {
+namespace {
+
+void Unqueue(ENetPacket* packet) { *static_cast<std::size_t*>(packet->userData) -= packet->dataLength; }
+
+}  // namespace
+
+bool SendPacket(ENetPeer* peer, Channel channel, std::span<const uint8_t> data, std::size_t* queued) {
   // Unreliable packets over the MTU would otherwise be fragmented reliably.
   const enet_uint32 flags =
       channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
   ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
-  if (packet == nullptr) return;
-  if (enet_peer_send(peer, static_cast<enet_uint8>(channel), packet) < 0) enet_packet_destroy(packet);
+  if (packet == nullptr) return false;
+  if (queued != nullptr) {
+    *queued += packet->dataLength;
+    packet->userData = queued;
+    packet->freeCallback = &Unqueue;
+  }
+  if (enet_peer_send(peer, static_cast<enet_uint8>(channel), packet) < 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
+
+std::string AddressText(const ENetAddress& address) {
+  char text[64];
+  if (enet_address_get_host_ip(&address, text, sizeof text) != 0) return "?";
+  return text;
 }
 
 void Translate(ENetEvent& in, TransportEvent& out, PeerId peer) {

@@ -1,6 +1,7 @@
 // The ENet server transport. Peer ids are indexes into ENet's peer table plus one.
 #include "platform/net/transport/enet_server_transport.h"
 
+#include <chrono>
 #include <vector>
 
 #include "platform/net/transport/enet_detail.h"
@@ -13,6 +14,8 @@ struct EnetServerTransport::State {
   int timeoutMs = 10000;
   ENetHost* host = nullptr;
   std::vector<bool> closingByUs;
+  // Bytes ENet still holds for each peer slot; sized once, as ENet's packets point into it.
+  std::vector<std::size_t> queued;
 
   ENetPeer* Peer(PeerId id) const {
     if (host == nullptr || id == 0 || id > host->peerCount) return nullptr;
@@ -53,12 +56,14 @@ bool EnetServerTransport::Listen(const std::string& host, uint16_t port, std::st
   state_->host->maximumPacketSize = state_->maxPacketBytes;
   state_->host->maximumWaitingData = 4 * state_->maxPacketBytes;
   state_->closingByUs.assign(state_->host->peerCount + 1, false);
+  state_->queued.assign(state_->host->peerCount + 1, 0);
   return true;
 }
 
-void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> data) {
+bool EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> data) {
   ENetPeer* p = state_->Peer(peer);
-  if (p != nullptr && p->state == ENET_PEER_STATE_CONNECTED) enet_detail::SendPacket(p, channel, data);
+  if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return false;
+  return enet_detail::SendPacket(p, channel, data, &state_->queued[peer]);
 }
 
 bool EnetServerTransport::Poll(TransportEvent& out, int timeoutMs) {
@@ -72,6 +77,7 @@ bool EnetServerTransport::Poll(TransportEvent& out, int timeoutMs) {
   if (out.kind == TransportEvent::Kind::Connected) {
     enet_detail::ConfigurePeer(ev.peer, state_->timeoutMs);
     state_->closingByUs[id] = false;
+    out.address = enet_detail::AddressText(ev.peer->address);
   } else if (out.kind == TransportEvent::Kind::Disconnected) {
     out.closed = state_->closingByUs[id] ? LinkClosed::ByLocal
                  : ev.data == 0          ? LinkClosed::TimedOut
@@ -86,6 +92,25 @@ void EnetServerTransport::Disconnect(PeerId peer, uint32_t code) {
   if (p == nullptr) return;
   state_->closingByUs[peer] = true;
   enet_peer_disconnect_later(p, code);
+}
+
+void EnetServerTransport::Drop(PeerId peer, uint32_t code) {
+  ENetPeer* p = state_->Peer(peer);
+  if (p == nullptr) return;
+  state_->closingByUs[peer] = true;
+  // Unlike the later form, this empties the peer's queues before the disconnect goes out.
+  enet_peer_disconnect(p, code);
+}
+
+std::size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
+  return peer < state_->queued.size() ? state_->queued[peer] : 0;
+}
+
+std::size_t EnetServerTransport::MaxPacketBytes() const { return state_->maxPacketBytes; }
+
+uint64_t EnetServerTransport::NowMs() const {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void EnetServerTransport::Flush() {

@@ -16,11 +16,15 @@ class EnetServerTransport final : public ServerTransport {
   ~EnetServerTransport() override;
 
   bool Listen(const std::string& host, uint16_t port, std::string& error) override;
-  void Send(PeerId peer, Channel channel, std::span<const uint8_t> data) override;
+  bool Send(PeerId peer, Channel channel, std::span<const uint8_t> data) override;
   bool Poll(TransportEvent& out, int timeoutMs) override;
   void Disconnect(PeerId peer, uint32_t code) override;
+  void Drop(PeerId peer, uint32_t code) override;
   void Flush() override;
   void SetPeerTimeout(int ms) override;
+  std::size_t QueuedBytes(PeerId peer) const override;
+  std::size_t MaxPacketBytes() const override;
+  uint64_t NowMs() const override;
 
  private:
   struct State;

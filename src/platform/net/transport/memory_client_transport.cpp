@@ -3,7 +3,8 @@
 
 namespace zirh {
 
-MemoryClientTransport::MemoryClientTransport(MemoryNetwork& network) : network_(network), host_(network.OpenHost()) {}
+MemoryClientTransport::MemoryClientTransport(MemoryNetwork& network, std::string address)
+    : network_(network), host_(network.OpenHost(std::move(address))) {}
 MemoryClientTransport::~MemoryClientTransport() { network_.CloseHost(host_); }
 
 bool MemoryClientTransport::Connect(const std::string&, uint16_t port, std::string&) {

@@ -8,7 +8,8 @@ namespace zirh {
 
 class MemoryClientTransport final : public ClientTransport {
  public:
-  explicit MemoryClientTransport(MemoryNetwork& network);
+  // `address` is what the server sees this client connect from; empty gives it one of its own.
+  explicit MemoryClientTransport(MemoryNetwork& network, std::string address = {});
   ~MemoryClientTransport() override;
 
   // `host` is ignored: the network finds the server by port.

@@ -8,6 +8,7 @@ void MemoryLink::SendReliable(std::span<const uint8_t> data, uint64_t nowMs, std
   Pending& p = unacked_[seq];
   p.data.assign(data.begin(), data.end());
   p.sentMs = nowMs;
+  unackedBytes_ += p.data.size();
   wire.push_back({MemoryFrame::Kind::Reliable, seq, p.data});
 }
 
@@ -17,9 +18,12 @@ void MemoryLink::SendUnreliable(std::span<const uint8_t> data, std::vector<Memor
 
 void MemoryLink::Receive(MemoryFrame frame, std::vector<std::pair<Channel, std::vector<uint8_t>>>& delivered) {
   switch (frame.kind) {
-    case MemoryFrame::Kind::Ack:
-      unacked_.erase(unacked_.begin(), unacked_.lower_bound(frame.seq));
+    case MemoryFrame::Kind::Ack: {
+      const auto acked = unacked_.lower_bound(frame.seq);
+      for (auto it = unacked_.begin(); it != acked; ++it) unackedBytes_ -= it->second.data.size();
+      unacked_.erase(unacked_.begin(), acked);
       return;
+    }
     case MemoryFrame::Kind::Unreliable:
       if (frame.seq <= lastUnreliable_) return;  // late or a copy: sequenced, so dropped
       lastUnreliable_ = frame.seq;

@@ -29,6 +29,7 @@ class MemoryLink {
   // Sends the pending ack and whatever is due for retransmission.
   void Tick(uint64_t nowMs, uint64_t retransmitMs, std::vector<MemoryFrame>& wire);
   bool AllAcked() const { return unacked_.empty(); }
+  std::size_t UnackedBytes() const { return unackedBytes_; }
 
  private:
   struct Pending {
@@ -38,6 +39,7 @@ class MemoryLink {
   uint32_t nextSendSeq_ = 0;
   uint32_t nextUnreliableSeq_ = 1;
   std::map<uint32_t, Pending> unacked_;
+  std::size_t unackedBytes_ = 0;
   uint32_t nextExpected_ = 0;
   uint32_t lastUnreliable_ = 0;
   std::map<uint32_t, std::vector<uint8_t>> early_;

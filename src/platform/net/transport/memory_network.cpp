@@ -6,10 +6,13 @@ namespace zirh {
 MemoryNetwork::MemoryNetwork(LinkConditions conditions, uint64_t seed) : conditions_(conditions), rng_(seed) {}
 MemoryNetwork::~MemoryNetwork() = default;
 
-MemoryNetwork::HostId MemoryNetwork::OpenHost() {
+MemoryNetwork::HostId MemoryNetwork::OpenHost(std::string address) {
+  const auto id = static_cast<HostId>(hosts_.size());
   hosts_.push_back({});
-  hosts_.back().lastPollMs = nowMs_;
-  return static_cast<HostId>(hosts_.size() - 1);
+  Host& h = hosts_.back();
+  h.address = address.empty() ? "10.0." + std::to_string(id / 256) + "." + std::to_string(id % 256) : std::move(address);
+  h.lastPollMs = nowMs_;
+  return id;
 }
 
 void MemoryNetwork::CloseHost(HostId host) {
@@ -38,7 +41,9 @@ PeerId MemoryNetwork::Connect(HostId client, uint16_t port) {
   c.sides[0].host = client;
   c.sides[1].host = listener->second;
   ev.kind = TransportEvent::Kind::Connected;
+  ev.address = hosts_[listener->second].address;
   Push(client, ev);
+  ev.address = hosts_[client].address;
   Push(listener->second, std::move(ev));
   return id;
 }
@@ -62,17 +67,18 @@ void MemoryNetwork::Transmit(Side& to, std::vector<MemoryFrame>& frames) {
   frames.clear();
 }
 
-void MemoryNetwork::Send(HostId host, PeerId conn, Channel channel, std::span<const uint8_t> data) {
+bool MemoryNetwork::Send(HostId host, PeerId conn, Channel channel, std::span<const uint8_t> data) {
   auto it = connections_.find(conn);
-  if (it == connections_.end() || !it->second.open) return;
+  if (it == connections_.end() || !it->second.open) return false;
   Connection& c = it->second;
   const int side = SideOf(c, host);
-  if (c.sides[side].closing) return;
+  if (c.sides[side].closing) return false;
   if (channel == Channel::Reliable)
     c.sides[side].link.SendReliable(data, nowMs_, scratch_);
   else
     c.sides[side].link.SendUnreliable(data, scratch_);
   Transmit(c.sides[1 - side], scratch_);
+  return true;
 }
 
 void MemoryNetwork::Disconnect(HostId host, PeerId conn, uint32_t code) {
@@ -81,6 +87,21 @@ void MemoryNetwork::Disconnect(HostId host, PeerId conn, uint32_t code) {
   Side& side = it->second.sides[SideOf(it->second, host)];
   side.closing = true;
   side.closeCode = code;
+}
+
+void MemoryNetwork::DisconnectNow(HostId host, PeerId conn, uint32_t code) {
+  auto it = connections_.find(conn);
+  if (it == connections_.end() || !it->second.open) return;
+  Connection& c = it->second;
+  const int side = SideOf(c, host);
+  c.sides[1 - side].inbox.clear();
+  Close(conn, c, side, LinkClosed::ByLocal, code, LinkClosed::ByRemote);
+}
+
+std::size_t MemoryNetwork::QueuedBytes(HostId host, PeerId conn) const {
+  auto it = connections_.find(conn);
+  if (it == connections_.end() || !it->second.open) return 0;
+  return it->second.sides[SideOf(it->second, host)].link.UnackedBytes();
 }
 
 void MemoryNetwork::Close(PeerId id, Connection& c, int side, LinkClosed why, uint32_t code, LinkClosed otherWhy) {

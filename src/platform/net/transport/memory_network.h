@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/net/transport/memory_link.h"
@@ -41,13 +42,19 @@ class MemoryNetwork {
 
   // The calls the in-memory transports make.
   using HostId = uint32_t;
-  HostId OpenHost();
+  // `address` is what the server sees the host connect from; empty gives each host its own.
+  HostId OpenHost(std::string address = {});
   void CloseHost(HostId host);  // the host vanishes: its peers time out later
   bool Listen(HostId host, uint16_t port);
   PeerId Connect(HostId client, uint16_t port);
-  void Send(HostId host, PeerId conn, Channel channel, std::span<const uint8_t> data);
+  // False when the connection is gone or this side is closing it.
+  bool Send(HostId host, PeerId conn, Channel channel, std::span<const uint8_t> data);
   void Disconnect(HostId host, PeerId conn, uint32_t code);
+  // Closes at once, dropping the frames still queued; the other side hears `code`.
+  void DisconnectNow(HostId host, PeerId conn, uint32_t code);
   bool Poll(HostId host, TransportEvent& out);
+  // Reliable bytes this side sent on the connection that the other side has not acknowledged.
+  std::size_t QueuedBytes(HostId host, PeerId conn) const;
 
  private:
   struct Side {
@@ -62,6 +69,7 @@ class MemoryNetwork {
     bool open = true;
   };
   struct Host {
+    std::string address;
     bool alive = true;
     uint64_t lastPollMs = 0;
     std::deque<TransportEvent> events;

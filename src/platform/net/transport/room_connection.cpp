@@ -5,6 +5,7 @@
 
 #include "platform/net/transport/enet_client_transport.h"
 #include "platform/net/wire/wire_codec.h"
+#include "platform/net/wire/wire_text.h"
 
 namespace zirh {
 
@@ -24,8 +25,8 @@ bool RoomConnection::Connect(const std::string& address, uint16_t port, const st
     error = "already connected or connecting; disconnect first";
     return false;
   }
-  if (nick.empty() || nick.size() > wire::kMaxNickBytes) {
-    error = "nick name must be 1 to " + std::to_string(wire::kMaxNickBytes) + " bytes";
+  if (nick.empty() || nick.size() > wire::kMaxNickBytes || !wire::IsUtf8(nick)) {
+    error = "nick name must be 1 to " + std::to_string(wire::kMaxNickBytes) + " bytes of UTF-8";
     return false;
   }
   if (gameVersion.size() > wire::kMaxNameBytes) {
@@ -87,6 +88,7 @@ void RoomConnection::OnTransportEvent(TransportEvent& ev) {
       if (out.message.empty()) out.message = wire::DisconnectCauseName(out.cause);
       transport_.reset();
       joining_.reset();
+      joinedParts_ = {};
       Queue(std::move(out));
       return;
     }
@@ -118,6 +120,12 @@ void RoomConnection::OnMessage(wire::Message& m) {
         } else if constexpr (std::is_same_v<T, wire::RoomList>) {
           if (msg.full) Queue(LobbyJoinedEvent{});
           Queue(RoomListEvent{msg.full, std::move(msg.rooms)});
+        } else if constexpr (std::is_same_v<T, wire::JoinedPart>) {
+          // The front of the lists of the Joined that follows.
+          auto& parts = joinedParts_;
+          parts.players.insert(parts.players.end(), msg.players.begin(), msg.players.end());
+          parts.removedSceneViews.insert(parts.removedSceneViews.end(), msg.removedSceneViews.begin(),
+                                         msg.removedSceneViews.end());
         } else if constexpr (std::is_same_v<T, wire::Joined>) {
           auto joined = std::make_unique<RoomJoinedEvent>();
           joined->room = std::move(msg.room);
@@ -125,9 +133,13 @@ void RoomConnection::OnMessage(wire::Message& m) {
           joined->host = msg.host;
           joined->open = msg.open;
           joined->maxPlayers = msg.maxPlayers;
-          joined->players = std::move(msg.players);
+          joined->players = std::move(joinedParts_.players);
+          joined->players.insert(joined->players.end(), msg.players.begin(), msg.players.end());
           joined->scene = std::move(msg.scene);
-          joined->removedSceneViews = std::move(msg.removedSceneViews);
+          joined->removedSceneViews = std::move(joinedParts_.removedSceneViews);
+          joined->removedSceneViews.insert(joined->removedSceneViews.end(), msg.removedSceneViews.begin(),
+                                           msg.removedSceneViews.end());
+          joinedParts_ = {};
           joined->created = msg.created;
           if (msg.spawnCount == 0) {
             Queue(std::move(*joined));

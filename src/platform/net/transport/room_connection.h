@@ -43,7 +43,7 @@ class RoomConnection final : public RoomLink {
   RoomConnection& operator=(const RoomConnection&) = delete;
 
   // Starts connecting; ConnectedEvent or DisconnectedEvent follows. False (with `error`) when
-  // already connected, the nick name is empty or over kMaxNickBytes, or the address is bad.
+  // already connected, the nick name is empty, over kMaxNickBytes or not UTF-8, or the address is bad.
   bool Connect(const std::string& address, uint16_t port, const std::string& gameVersion, const std::string& nick,
                std::string& error);
   // Leaves the room and closes; DisconnectedEvent(ClientLeft) follows.
@@ -112,6 +112,8 @@ class RoomConnection final : public RoomLink {
   wire::DisconnectCause refusedCause_ = wire::DisconnectCause::None;
   std::string refusedMessage_;
   bool leaving_ = false;
+  // The parts of a large joined, before the joined itself.
+  wire::JoinedPart joinedParts_;
   // A joined whose kept spawns are still arriving.
   std::unique_ptr<RoomJoinedEvent> joining_;
   uint32_t spawnsToCollect_ = 0;

@@ -27,6 +27,11 @@ inline constexpr std::size_t kMaxListCount = 0xFFFF;
 inline constexpr std::size_t kMaxClientMessageBytes = 16 * 1024;
 // Largest message a client accepts (a room list of many rooms, a joined with many players).
 inline constexpr std::size_t kMaxServerMessageBytes = 4 * 1024 * 1024;
+// Largest packet the server's transport carries; it refuses anything bigger. Lists that would
+// not fit (the lobby's rooms, a joiner's players and removed scene objects) are sent in parts
+// of at most kMaxPartBytes each.
+inline constexpr std::size_t kMaxPacketBytes = 2 * kMaxClientMessageBytes;
+inline constexpr std::size_t kMaxPartBytes = 16 * 1024;
 
 // View ids: scene objects take 1..kActorViewRange-1 by scene order and belong to the room host;
 // an actor's spawns take actor * kActorViewRange + n, n from 1.
@@ -36,23 +41,28 @@ inline constexpr int32_t kMaxActorNumber = 2146;  // keeps every view id inside 
 enum class MessageType : uint8_t {
   Hello = 1, Welcome, Refuse, JoinLobby, RoomList, CreateRoom, JoinRoom, LeaveRoom, Joined, Left,
   PlayerEntered, PlayerLeft, HostChanged, RoomOpen, Spawn, Remove, Rpc, LoadScene, TransformSync, Error,
+  JoinedPart,
 };
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Error);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::JoinedPart);
 
 // Why the server closed (or refused) a connection; also the ENet disconnect data.
 enum class DisconnectCause : uint8_t {
   None = 0,
   ServerFull,       // the server's maximum of connected players is reached
   BadVersion,       // protocol or game version differs from the server's
-  BadNick,          // empty or longer than kMaxNickBytes
-  ProtocolError,    // the first message was not a hello, or hello came twice
+  BadNick,          // empty, longer than kMaxNickBytes or not UTF-8
+  ProtocolError,    // the first message was not a well-formed hello
   ServerShutdown,
   // Causes the client finds itself; never sent.
   ClientLeft,       // the application disconnected
   TimedOut,         // the server stopped answering
   ConnectFailed,    // no server answered at that address
+  // Sent again, added later.
+  TooManyConnections,  // the server's limit of connections from one address is reached
+  HelloTimeout,        // no hello came within the server's deadline
+  TooSlow,             // the client did not take what the room sent fast enough
 };
-inline constexpr uint8_t kLastDisconnectCause = static_cast<uint8_t>(DisconnectCause::ConnectFailed);
+inline constexpr uint8_t kLastDisconnectCause = static_cast<uint8_t>(DisconnectCause::TooSlow);
 
 enum class ErrorCode : uint16_t {
   None = 0,
@@ -66,8 +76,10 @@ enum class ErrorCode : uint16_t {
   NotHost,          // open flag or scene load by someone other than the room host
   NotAllowed,       // remove by someone other than the owner or the room host
   BadViewId,        // spawn outside the sender's range, or an id in use; remove of an unknown id
+  TooManySpawns,    // spawn over the server's bound of kept objects (count or bytes) per player
+  RateLimited,      // calls or spawns over the server's rate per player; dropped until it slows down
 };
-inline constexpr uint16_t kLastErrorCode = static_cast<uint16_t>(ErrorCode::BadViewId);
+inline constexpr uint16_t kLastErrorCode = static_cast<uint16_t>(ErrorCode::RateLimited);
 
 enum class RpcTarget : uint8_t { All = 0, Others, Host };
 inline constexpr uint8_t kLastRpcTarget = static_cast<uint8_t>(RpcTarget::Host);
@@ -290,10 +302,21 @@ struct Error {
                               field::Text<&Error::message, kMaxTextBytes>>;
 };
 
+// server -> client, before a Joined whose lists would not fit one packet: the first players and
+// removed scene views, in order; the Joined that follows carries the rest of each list.
+struct JoinedPart {
+  std::vector<Player> players;
+  std::vector<int32_t> removedSceneViews;
+  friend bool operator==(const JoinedPart&, const JoinedPart&) = default;
+  static constexpr MessageType kType = MessageType::JoinedPart;
+  using Layout = wire::Layout<field::List<&JoinedPart::players, kMaxListCount>,
+                              field::List<&JoinedPart::removedSceneViews, kMaxListCount>>;
+};
+
 // Every message, each naming its own type (kType); the order here is not on the wire.
 using Message = std::variant<Hello, Welcome, Refuse, JoinLobby, RoomList, CreateRoom, JoinRoom, LeaveRoom, Joined,
                              Left, PlayerEntered, PlayerLeft, HostChanged, RoomOpen, Spawn, Remove, Rpc, LoadScene,
-                             TransformSync, Error>;
+                             TransformSync, Error, JoinedPart>;
 
 const char* MessageTypeName(MessageType type);
 const char* DisconnectCauseName(DisconnectCause cause);

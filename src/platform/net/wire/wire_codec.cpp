@@ -109,14 +109,16 @@ const char* MessageTypeName(MessageType type) {
   static const char* const names[] = {"?", "Hello", "Welcome", "Refuse", "JoinLobby", "RoomList", "CreateRoom",
                                       "JoinRoom", "LeaveRoom", "Joined", "Left", "PlayerEntered", "PlayerLeft",
                                       "HostChanged", "RoomOpen", "Spawn", "Remove", "Rpc", "LoadScene",
-                                      "TransformSync", "Error"};
+                                      "TransformSync", "Error", "JoinedPart"};
   const auto i = static_cast<uint8_t>(type);
   return i <= kLastMessageType ? names[i] : "?";
 }
 
 const char* DisconnectCauseName(DisconnectCause cause) {
   static const char* const names[] = {"none", "server full", "bad version", "bad nick name", "protocol error",
-                                      "server shutdown", "client left", "timed out", "connect failed"};
+                                      "server shutdown", "client left", "timed out", "connect failed",
+                                      "too many connections from one address", "no hello in time",
+                                      "did not keep up with the room"};
   const auto i = static_cast<uint8_t>(cause);
   return i <= kLastDisconnectCause ? names[i] : "?";
 }
@@ -124,7 +126,7 @@ const char* DisconnectCauseName(DisconnectCause cause) {
 const char* ErrorCodeName(ErrorCode code) {
   static const char* const names[] = {"none", "name in use", "bad room name", "room not found", "room closed",
                                       "room full", "already in room", "not in room", "not host", "not allowed",
-                                      "bad view id"};
+                                      "bad view id", "too many spawns", "rate limited"};
   const auto i = static_cast<uint16_t>(code);
   return i <= kLastErrorCode ? names[i] : "?";
 }

@@ -1,0 +1,26 @@
+// The rocket's explosion.
+#include "combat/rocket.h"
+
+#include "combat/area_blast.h"
+#include "platform/net/room_service.h"
+#include "platform/physics/collision_2d.h"
+#include "vocabulary/combat_vocabulary.h"
+
+namespace zirh {
+
+void Rocket::Describe(TypeBuilder<Rocket>& t) { t.Field("explosionRange", &Rocket::explosionRange); }
+ZIRH_REGISTER_COMPONENT(Rocket, Munition)
+
+void Rocket::OnCollisionEnter(const Collision2D& collision) {
+  if (exploded_ || IsLauncher(collision.gameObject())) return;
+  exploded_ = true;
+  const Vec3 at = transform().position();
+  // The killfeed names the ally turret as the killer, also for an ally tank's rocket.
+  AreaBlast(*this, {at.x, at.y}, explosionRange, [this](bool turret) {
+    CreateKillfeed(std::string(UnitNames::AllyTurret), std::string(Icons::Rocket),
+                   std::string(turret ? UnitNames::EnemyTurret : UnitNames::EnemyTank));
+  });
+  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
+}
+
+}  // namespace zirh

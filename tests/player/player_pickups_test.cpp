@@ -1,0 +1,213 @@
+// The player's tank and what it touches: health pick-ups and mines (once each, removed through the
+// machine allowed to), bushes, drop crates and their timed weapons and vehicles.
+#include "combat/health_bar.h"
+#include "game/game_fixture.h"
+#include "multi/multi_fixture.h"
+#include "platform/input/input.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/rigidbody_2d.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/widgets/slider.h"
+#include "player/drop_controller.h"
+#include "player/player_controller.h"
+
+namespace zirh::test {
+
+namespace {
+
+int CountSpawns(const std::vector<nlohmann::json>& trace, const std::string& templateName) {
+  int n = 0;
+  for (auto& e : trace) n += e["event"] == "spawn" && e["template"] == templateName;
+  return n;
+}
+
+std::vector<std::string> Offsets(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> out;
+  for (auto& e : trace)
+    if (e["event"] == "rpc" && e["name"] == "RPC_Offset") out.push_back(e["args"][0]);
+  return out;
+}
+
+}  // namespace
+
+struct PickupsTest : GameFixture {
+  PlayerController* tank = nullptr;
+  // A player's tank of its own machine at the origin, facing up, hurt by 3 of its 10.
+  void SetUp() override {
+    Start();
+    tank = RoomService::Of(*world).Instantiate("Tank-Blue", {0, 0, 0}, 0)->GetComponent<PlayerController>();
+    world->RunFor(0.1);
+    tank->TakeDamage(3);
+    trace.clear();
+  }
+  GameObject& At(const std::string& templateName, Vec2 where) {
+    return *RoomService::Of(*world).Instantiate(templateName, Vec3(where), 0);
+  }
+  // Gives the next crate this drop, lasting the seconds.
+  void NextDrop(const std::string& kind, float seconds) {
+    tank->drops = {kind};
+    tank->dropCount = 1;
+    for (float& t : tank->dropTimes) t = seconds;
+  }
+  // Drives the tank forward into a crate just ahead.
+  void DriveIntoCrate() {
+    At("Drop", {0, 1.2f});
+    tank->y = 1;
+    world->RunFor(0.5);
+    tank->y = 0;
+  }
+};
+
+TEST_F(PickupsTest, HealthPickUpHealsOnceAndIsRemoved) {
+  Ref<GameObject> health(&At("Health", {0.2f, 0}));
+  world->RunFor(0.3);
+  EXPECT_FLOAT_EQ(tank->currentHealth, 8) << "one heal of 1, though both of the tank's colliders touch it";
+  EXPECT_FALSE(health);
+  // At full health a pick-up stays on the ground.
+  tank->Heal(5);
+  Ref<GameObject> spare(&At("Health", {0.2f, 0}));
+  world->RunFor(0.3);
+  EXPECT_TRUE(spare);
+  ExpectNoErrors();
+}
+
+TEST_F(PickupsTest, MineExplodesAndDamagesOnce) {
+  Ref<GameObject> mine(&At("Mine", {0, 0.3f}));
+  world->RunFor(0.3);
+  EXPECT_FLOAT_EQ(tank->currentHealth, 4);
+  EXPECT_FALSE(mine);
+  EXPECT_EQ(CountSpawns(trace, "Explosion1"), 1);
+  // A mine that kills names the enemy tank as the killer, with the mine's icon.
+  At("Mine", {0, 0.3f});
+  At("Mine", {0.1f, -0.3f});
+  world->RunFor(0.3);
+  bool named = false;
+  for (auto& e : trace)
+    named |= e["event"] == "rpc" && e["name"] == "RPC_CreateKillfeed" && e["args"][1] == "Mine" &&
+             e["args"][0] == "<color=#e74c3c>Düşman Tankı</color>" && e["args"][2] == "Oyuncu";
+  EXPECT_TRUE(named);
+}
+
+TEST_F(PickupsTest, BushHidesTheTankNearItsCentreAndFiringGivesItAway) {
+  GameObject& bush = world->CreateObject("Bush");
+  bush.tag = "Bush";
+  bush.layer = world->content().NameToLayer("Bush");
+  bush.transform().SetPosition({0, 0.8f, 0});
+  bush.AddComponent<CircleCollider2D>().SetRadius(1);
+  bush.GetComponent<CircleCollider2D>()->isTrigger = true;
+  auto& sprite = bush.AddComponent<SpriteRenderer>();
+  world->RunFor(0.1);
+  EXPECT_NEAR(sprite.color.a, 200.0f / 255, 1e-3f) << "the hiding player sees the bush translucent";
+  EXPECT_FALSE(tank->inBush) << "0.8 from its centre";
+  EXPECT_EQ(Offsets(trace), std::vector<std::string>{"LeftBush"});
+
+  tank->transform().SetPosition({0, 0.5f, 0});
+  world->RunFor(0.1);
+  EXPECT_TRUE(tank->inBush);
+  EXPECT_TRUE(tank->IsHidden());
+  EXPECT_EQ(tank->canvasOffset, Vec3{});
+  EXPECT_EQ(Offsets(trace), (std::vector<std::string>{"LeftBush", "InBush"}));
+
+  world->Service<Input>().PressKey("Space");
+  world->RunFor(0.1);
+  world->Service<Input>().ReleaseKey("Space");
+  EXPECT_FALSE(tank->inBush) << "a shot gives the tank away";
+
+  tank->transform().SetPosition({0, 5, 0});
+  world->RunFor(0.1);
+  EXPECT_EQ(sprite.color, (Color{1, 1, 1, 1}));
+}
+
+TEST_F(PickupsTest, WeaponDropsLastTheirTimeOrEndWithX) {
+  NextDrop("Missile", 1);
+  Ref<GameObject> crate(&At("Drop", {0, 1.2f}));
+  tank->y = 1;
+  world->RunFor(0.5);
+  tank->y = 0;
+  EXPECT_FALSE(crate) << "picked up and removed";
+  EXPECT_TRUE(tank->isUsingMissiles);
+  EXPECT_EQ(tank->randomDrop, "Missile");
+  EXPECT_EQ(CountSpawns(trace, "DropTextMissile"), 1);
+  world->Service<Input>().PressKey("Space");
+  world->RunFor(0.1);
+  world->Service<Input>().ReleaseKey("Space");
+  EXPECT_EQ(CountSpawns(trace, "PlayerMissile"), 1) << "the drop's weapon replaces the bullet kind";
+  world->RunFor(0.6);
+  EXPECT_FALSE(tank->isUsingMissiles) << "ends by itself";
+  EXPECT_EQ(tank->randomDrop, "");
+
+  // A piercing drop ended early with X: the next volley is the tank's own shell.
+  NextDrop("Penetrator", 30);
+  DriveIntoCrate();
+  ASSERT_TRUE(tank->isUsingPenetrator);
+  world->Service<Input>().PressKey("X");
+  world->RunFor(0.05);
+  world->Service<Input>().ReleaseKey("X");
+  EXPECT_FALSE(tank->isUsingPenetrator);
+  trace.clear();
+  world->RunFor(0.5);
+  world->Service<Input>().PressKey("Space");
+  world->RunFor(0.1);
+  world->Service<Input>().ReleaseKey("Space");
+  EXPECT_EQ(CountSpawns(trace, "PlayerBullet"), 1);
+  EXPECT_EQ(CountSpawns(trace, "Penetrator"), 0);
+  ExpectNoErrors();
+}
+
+TEST_F(PickupsTest, VehicleRideFliesFiresAndEndsWithItsTime) {
+  struct Case {
+    std::string kind, munition;
+  } cases[] = {{"Space Ship", "PlayerBullet"}, {"War Plane", "AtomBomb"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    NextDrop(c.kind, 2);
+    DriveIntoCrate();
+    ASSERT_TRUE(tank->isDrop);
+    Ref<GameObject> vehicle(tank->drop.get());
+    ASSERT_TRUE(vehicle);
+    auto* controller = vehicle->GetComponent<DropController>();
+    EXPECT_FLOAT_EQ(controller->healthBar->slider->maxValue, 2) << "the time bar";
+    EXPECT_FALSE(tank->playerCamera->gameObject().activeSelf());
+    EXPECT_TRUE(controller->playerCamera->gameObject().activeSelf());
+    const Vec3 tankAt = tank->transform().position();
+    const Vec3 start = vehicle->transform().position();
+    controller->y = 1;  // no on-screen pad on this bare machine: the thrust it would give
+    world->Service<Input>().PressKey("Space");
+    world->RunFor(0.5);
+    world->Service<Input>().ReleaseKey("Space");
+    EXPECT_GT(Distance(vehicle->transform().position(), start), 1) << "it flies";
+    EXPECT_EQ(tank->transform().position(), tankAt) << "the tank waits";
+    EXPECT_GE(CountSpawns(trace, c.munition), 1);
+    EXPECT_LT(controller->healthBar->slider->value, 2);
+    world->RunFor(1.6);
+    EXPECT_FALSE(vehicle) << "removed when its time is over";
+    EXPECT_FALSE(tank->isDrop);
+    EXPECT_TRUE(tank->playerCamera->gameObject().activeSelf());
+    EXPECT_EQ(tank->randomDrop, "");
+  }
+  ExpectNoErrors();
+}
+
+// A guest's tank on the host's mine and health pick-up: the host removes them for every machine.
+struct PickupsRoomTest : HostAndGuestFixture {};
+
+TEST_F(PickupsRoomTest, GuestsPickUpsAreRemovedThroughTheRoomHost) {
+  const int mine = host->room().Instantiate("Mine", {0, 0.3f, 0}, 0)->GetComponent<NetworkView>()->ViewID();
+  const int health = host->room().Instantiate("Health", {0, -0.3f, 0}, 0)->GetComponent<NetworkView>()->ViewID();
+  Step(3);
+  auto* tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
+  Step(3);
+  tank->TakeDamage(5);
+  tank->transform().SetPosition({0, 0, 0});
+  Step(20);
+  for (Machine* m : {host, guest}) {
+    EXPECT_EQ(m->room().Find(mine), nullptr) << m->world->name();
+    EXPECT_EQ(m->room().Find(health), nullptr) << m->world->name();
+  }
+  EXPECT_FLOAT_EQ(tank->currentHealth, 10 - 5 - 3 + 1) << "one mine, one heal";
+  const int tankId = tank->PV->ViewID();
+  EXPECT_FLOAT_EQ(host->room().Find(tankId)->GetComponent<PlayerController>()->currentHealth, 3);
+}
+
+}  // namespace zirh::test
