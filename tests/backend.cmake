@@ -1,5 +1,6 @@
 # Backend test wiring: a throwaway PostgreSQL cluster as a ctest fixture for the tests that need
-# it, the zirh-server binary for the durability test, and the keyring-backed credential store test.
+# it, the zirh-server binary for the durability test, the keyring-backed credential store test,
+# and the soaks run on their own.
 set(zirh_pg_state ${CMAKE_BINARY_DIR}/pg-test-cluster)
 add_test(NAME backend_pg_start COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster start ${zirh_pg_state})
 set_tests_properties(backend_pg_start PROPERTIES FIXTURES_SETUP backend_pg LABELS server)
@@ -16,6 +17,10 @@ foreach(t \${server_tests_TESTS})
   if(t MATCHES \"Postgres|Durability\")
     set_tests_properties(\${t} PROPERTIES FIXTURES_REQUIRED backend_pg
       ENVIRONMENT \"ZIRH_CONTENT=${PROJECT_SOURCE_DIR}/content;ZIRH_PG_URL_FILE=${zirh_pg_state}/url\")
+  endif()
+  # A soak measures latencies: it runs alone, so other suites do not load the machine under it.
+  if(t MATCHES \"Soak\")
+    set_tests_properties(\${t} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endforeach()
 ")

@@ -115,10 +115,12 @@ AuthOutcome AuthService::SignIn(const std::string& rawEmail, const std::string& 
   std::optional<AccountRecord> account = store_.FindAccountByEmail(email);
   if (!account) {
     outcome.error = AuthError::UserNotFound;
+    throttle_.Failed(email, clientAddress, NowMs());
     return outcome;
   }
   if (CodePoints(password) > kMaxPasswordLength || !hasher_.Verify(account->passwordHash, password)) {
     outcome.error = AuthError::WrongPassword;
+    throttle_.Failed(email, clientAddress, NowMs());
     return outcome;
   }
   throttle_.Succeeded(email, clientAddress);

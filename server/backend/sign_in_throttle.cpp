@@ -11,6 +11,12 @@ constexpr std::size_t kMaxEntries = 100'000;
 
 std::string PairKey(const std::string& email, const std::string& address) { return email + '\n' + address; }
 
+// The lock after the n-th failure past the free ones: 1 s, doubling, at most the maximum.
+std::int64_t LockMs(int failuresPastFree) {
+  int doublings = std::min(failuresPastFree - 1, 20);
+  return std::min<std::int64_t>(1000LL << doublings, SignInThrottle::kMaxLockMs);
+}
+
 }  // namespace
 
 std::int64_t SignInThrottle::Counts::WaitMs(const std::string& key, std::int64_t nowMs) const {
@@ -29,10 +35,13 @@ void SignInThrottle::Counts::RecordFailure(const std::string& key, std::int64_t 
   if (nowMs - entry.lastFailureMs > kForgetAfterMs) entry.failures = 0;
   entry.failures += 1;
   entry.lastFailureMs = nowMs;
-  if (entry.failures > freeFailures) {
-    int doublings = std::min(entry.failures - freeFailures - 1, 20);
-    entry.lockedUntilMs = nowMs + std::min<std::int64_t>(1000LL << doublings, kMaxLockMs);
-  }
+  if (entry.failures > freeFailures) entry.lockedUntilMs = nowMs + LockMs(entry.failures - freeFailures);
+}
+
+void SignInThrottle::Counts::RestartLock(const std::string& key, std::int64_t nowMs) {
+  auto found = entries.find(key);
+  if (found == entries.end() || found->second.failures <= freeFailures) return;
+  found->second.lockedUntilMs = std::max(found->second.lockedUntilMs, nowMs + LockMs(found->second.failures - freeFailures));
 }
 
 void SignInThrottle::Counts::TakeBackFailure(const std::string& key) {
@@ -49,6 +58,13 @@ std::int64_t SignInThrottle::Begin(const std::string& email, const std::string& 
   byAddress_.RecordFailure(address, nowMs);
   byEmail_.RecordFailure(email, nowMs);
   return 0;
+}
+
+void SignInThrottle::Failed(const std::string& email, const std::string& address, std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  byEmailAndAddress_.RestartLock(PairKey(email, address), nowMs);
+  byAddress_.RestartLock(address, nowMs);
+  byEmail_.RestartLock(email, nowMs);
 }
 
 void SignInThrottle::Succeeded(const std::string& email, const std::string& address) {

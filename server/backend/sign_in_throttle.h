@@ -29,6 +29,9 @@ class SignInThrottle {
   // The attempt Begin let through had the right password: the e-mail's counts start afresh; the
   // address keeps the others it made.
   void Succeeded(const std::string& email, const std::string& address);
+  // The attempt Begin let through was wrong: a lock it earned runs from now, when the guess is
+  // known, so the time the slow hash took does not come off the wait.
+  void Failed(const std::string& email, const std::string& address, std::int64_t nowMs);
 
  private:
   struct Entry {
@@ -43,6 +46,7 @@ class SignInThrottle {
     std::int64_t WaitMs(const std::string& key, std::int64_t nowMs) const;
     void RecordFailure(const std::string& key, std::int64_t nowMs);
     void TakeBackFailure(const std::string& key);
+    void RestartLock(const std::string& key, std::int64_t nowMs);
   };
 
   std::mutex mutex_;

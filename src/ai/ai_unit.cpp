@@ -31,14 +31,14 @@ void AiUnit::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
 
 Sequence AiUnit::DetectTrigger() {
   for (;;) {
-    // A copy that stops owning the unit still runs the second pass but no longer decides.
-    const bool owned = IsOwned();
-    if (owned) {
+    // Runs on every copy and acts on the one that owns the unit at the time, so a copy that
+    // becomes the owner (the room host left) scans and fires from its next cycle on.
+    if (IsOwned()) {
       ReloadChecks();
       FirstPass();
+      SecondPass();
+      Decision();
     }
-    SecondPass();
-    if (owned) Decision();
     co_await Wait(0.5);
   }
 }

@@ -1,13 +1,46 @@
-// The ally turret.
+// The ally turret's shots, count and remains.
 #include "ai/ally_turret.h"
 
+#include "match/game_manager.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
-void AllyTurret::Describe(TypeBuilder<AllyTurret>&) {}
+void AllyTurret::Describe(TypeBuilder<AllyTurret>& t) {
+  t.Field("canvas", &AllyTurret::canvas)
+      .Field("rangeSprite", &AllyTurret::rangeSprite)
+      .Field("turretCollider", &AllyTurret::turretCollider);
+}
 ZIRH_REGISTER_COMPONENT(AllyTurret, Turret)
 
 std::string_view AllyTurret::UnitTag() const { return Tags::AllyTurret; }
+
+void AllyTurret::SetDown() {
+  constexpr float kPlantedRange = 5;
+  if (turretCollider) turretCollider->isTrigger = false;
+  range = kPlantedRange;
+  if (rangeTrigger) rangeTrigger->SetRadius(kPlantedRange);
+  if (rangeSprite) rangeSprite->SetLocalScale({2 * kPlantedRange, 2 * kPlantedRange, 1});
+  if (canvas) {
+    canvas->SetLocalScale({0.01f, 0.01f, 1});
+    canvas->SetPositionAndRotation(transform().position() + Vec3{0, 0.5f, 0}, 0);
+  }
+}
+
+std::string_view AllyTurret::ShotTemplate(BulletType kind) const {
+  switch (kind) {
+    case BulletType::Ally: return Templates::AllyBullet;
+    case BulletType::Missile: return Templates::AllyRocket;
+    default: return {};
+  }
+}
+
+void AllyTurret::Count(int amount) {
+  if (GameManager* gm = GameManager::Instance(world())) gm->UpdateAllyCount(amount);
+}
+
+std::string_view AllyTurret::Remains() const { return isBossTurret ? Templates::TurretHull2 : Templates::TurretBarricade; }
 
 }  // namespace zirh

@@ -1,4 +1,5 @@
-// AllyTurret: the ally side's stationary gun.
+// AllyTurret: the ally side's stationary gun, placed in a map or carried by a player's tank from
+// a drop ("Auto-Turret") and set down by it.
 #pragma once
 
 #include "ai/turret.h"
@@ -8,7 +9,19 @@ namespace zirh {
 class AllyTurret : public Turret {
   ZIRH_COMPONENT(AllyTurret)
  public:
+  Ref<Transform> canvas;       // the health bar's canvas, set up by the planting
+  Ref<Transform> rangeSprite;  // the picture of the range circle
+  Ref<CircleCollider2D> turretCollider;  // made solid by the planting
+
   std::string_view UnitTag() const override;
+  // The player's tank sets its carried turret down: solid, with a range of 5 shown around it and
+  // its health bar upright above it.
+  void SetDown();
+
+ protected:
+  std::string_view ShotTemplate(BulletType kind) const override;
+  void Count(int amount) override;
+  std::string_view Remains() const override;
 };
 
 }  // namespace zirh

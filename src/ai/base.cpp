@@ -33,8 +33,20 @@ void Base::RPC_TakeDamage(float damage) {
 }
 
 void Base::Die() {
-  if (GameManager* gm = GameManager::Instance(world()); gm && gm->allyBase == this) gm->allyBase.Reset();
+  Fall();
   RoomService::Of(world()).Destroy(&gameObject());
+}
+
+// The owner tells its match controller at its death, every other copy when the owner's removal
+// reaches it: a base whose health is gone has fallen, one removed with its scene has not.
+void Base::OnDestroy() {
+  if (currentHealth <= 0) Fall();
+}
+
+void Base::Fall() {
+  if (fallen_) return;
+  fallen_ = true;
+  if (GameManager* gm = GameManager::Instance(world()); gm && (gm->allyBase == this || !gm->allyBase)) gm->BaseFell();
 }
 
 }  // namespace zirh

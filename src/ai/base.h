@@ -25,6 +25,11 @@ class Base : public Component, public DamageableUnit<Base> {
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnDestroy() override;
+
+ private:
+  void Fall();
+  bool fallen_ = false;
 };
 
 }  // namespace zirh

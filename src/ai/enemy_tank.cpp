@@ -41,13 +41,18 @@ void EnemyTank::OnFirstFrame() {
   currentAmmo = magazineSize;
   if (IsOwned()) {
     if (GameManager* gm = GameManager::Instance(world())) gm->UpdateEnemyCount(1);
-    StartSequence(DetectTrigger());
     if (canPlaceMine) StartSequence(PlaceMine());
-    oldTrackPos = transform().position();
-    StartSequence(Repeat());
   }
-  // Every copy summons, so each machine in the room adds tanks of its own.
-  if (canSummon) StartSequence(SpawnEnemy());
+  // On every copy, each acting only while its copy owns the tank: a copy that becomes the owner
+  // (the room host left) scans, fires, lays tracks and summons from then on.
+  StartSequence(DetectTrigger());
+  oldTrackPos = transform().position();
+  StartSequence(Repeat());
+  if (canSummon) {
+    if (summonDelay > 0) StartSequence(SpawnEnemy());
+    else world().log().Warning("{}: summonDelay {} is not positive, so the tank summons nothing; give it the seconds between summons",
+                               gameObject().name, summonDelay);
+  }
   gameManager = Ref<GameManager>(GameManager::Instance(world()));
 }
 
@@ -94,6 +99,8 @@ Sequence EnemyTank::PlaceMine() {
 Sequence EnemyTank::SpawnEnemy() {
   for (;;) {
     co_await Wait(summonDelay);
+    // The owner alone summons, so a room of several players gets one tank per interval.
+    if (!IsOwned()) continue;
     const int count = static_cast<int>(spawnPoints.size());
     if (count == 0) continue;
     const Ref<Transform>& at = spawnPoints[world().random().Range(0, count)];

@@ -1,6 +1,8 @@
-// The enemy turret.
+// The enemy turret's shots, count and remains.
 #include "ai/enemy_turret.h"
 
+#include "match/game_manager.h"
+#include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
@@ -9,5 +11,20 @@ void EnemyTurret::Describe(TypeBuilder<EnemyTurret>& t) { t.Field("isBoss", &Ene
 ZIRH_REGISTER_COMPONENT(EnemyTurret, Turret)
 
 std::string_view EnemyTurret::UnitTag() const { return Tags::EnemyTurret; }
+
+std::string_view EnemyTurret::ShotTemplate(BulletType kind) const {
+  switch (kind) {
+    case BulletType::Enemy: return Templates::EnemyBullet;
+    case BulletType::Boss: return Templates::EnemyBossBullet;
+    default: return {};
+  }
+}
+
+void EnemyTurret::Count(int amount) {
+  if (defaultBullet == BulletType::Boss) return;
+  if (GameManager* gm = GameManager::Instance(world())) gm->UpdateEnemyCount(amount);
+}
+
+std::string_view EnemyTurret::Remains() const { return isBossTurret ? Templates::TurretHull1 : Templates::TurretBarricade; }
 
 }  // namespace zirh

@@ -1,4 +1,5 @@
-// EnemyTurret: the enemy side's stationary gun.
+// EnemyTurret: the enemy side's stationary gun. One that fires the boss's shells stays out of the
+// enemy count, so a match can be won without destroying it.
 #pragma once
 
 #include "ai/turret.h"
@@ -12,7 +13,14 @@ class EnemyTurret : public Turret {
   bool isBoss = false;
 
   std::string_view UnitTag() const override;
-  bool IsBoss() const override { return isBoss; }
+  // A boss turret by its health (isBossTurret) or by this setting.
+  bool IsBoss() const override { return isBoss || isBossTurret; }
+
+ protected:
+  std::string_view ShotTemplate(BulletType kind) const override;
+  bool SparesHiddenPlayers() const override { return true; }
+  void Count(int amount) override;
+  std::string_view Remains() const override;
 };
 
 }  // namespace zirh

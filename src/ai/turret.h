@@ -1,25 +1,50 @@
-// Turret: what the enemy and ally turrets share: their health and their side of the damage pattern.
+// Turret: what the enemy and ally turrets share: a stationary gun that scans with the AI scheme
+// over its range, turns its gun part toward the nearest target while something stays in its
+// range trigger, fires when the gun points within fov, and leaves remains when destroyed.
 #pragma once
 
+#include <string_view>
+
+#include "ai/ai_unit.h"
 #include "combat/damageable.h"
-#include "combat/shooter.h"
-#include "platform/net/network_view.h"
-#include "platform/scene/type_info.h"
 
 namespace zirh {
 
-class Turret : public Shooter, public DamageableUnit<Turret> {
+class CircleCollider2D;
+
+class Turret : public AiUnit, public DamageableUnit<Turret> {
   ZIRH_COMPONENT(Turret)
  public:
-  Ref<NetworkView> PV;
+  Ref<CircleCollider2D> rangeTrigger;
+  Ref<Transform> turret;  // the gun part; its up vector is the gun's direction
+  float bulletDamage = 1.5f;
+  bool isBossTurret = false;
 
-  Turret() : DamageableUnit(2) {}
+  Turret();
+
+  // One turning step of the gun part toward the target, over the current step.
+  void RotateTurret(Transform& target);
+  // Owner only, once: the remains and a scorch mark, then the turret leaves every machine.
+  void Die();
 
   void RPC_TakeDamage(float damage);
 
  protected:
-  void OnCreate() override;
   void OnFirstFrame() override;
+  void OnTriggerStay(Collider2D& other) override;
+
+  float ScanRadius() const override { return range; }
+  void Decide(GameObject& target) override;
+  float ShotDamage(std::string_view shotTemplate) const override;
+  void AfterFirstPass() override;
+
+  // The head count this turret is in, if any: +1 at start-up and -1 at death on the owner.
+  virtual void Count(int amount) = 0;
+  // The template of the wreck it leaves.
+  virtual std::string_view Remains() const = 0;
+
+ private:
+  bool dead_ = false;
 };
 
 }  // namespace zirh

@@ -180,9 +180,10 @@ void GameManager::AppendChatLine(const std::string& line) {
 
 void GameManager::TestMatchEnd() {
   RoomService& room = RoomService::Of(world());
-  // Every update that leaves no enemy is a victory, a repeated one included: each machine
-  // decides from its own counts, with nothing to agree on.
-  if (enemyCount == 0) {
+  // Each machine decides from its own counts, with nothing to agree on. A count that comes back
+  // to 0 later in the same match (a summon, then its death) neither pays nor ends it again.
+  if (enemyCount == 0 && !wonMatch) {
+    wonMatch = true;
     const bool offline = room.offlineMode();
     if (GameObject* popUp = (offline ? OfflineWinPopUp : WinPopUp).get()) popUp->SetActive(true);
     if (SoundManager* sounds = SoundManager::Instance(world())) sounds->Play("Notification");
@@ -192,11 +193,20 @@ void GameManager::TestMatchEnd() {
     if (!offline)
       if (AccountManager* account = AccountManager::Instance(world())) account->UpdateVar(std::string(PlayerRecord::Money), 100);
   }
-  if (world().activeSceneName() == Scenes::BaseDefense && !allyBase) {
-    if (LosePopUp) LosePopUp->SetActive(true);
-    world().Trace({{"event", "match"}, {"result", "defeat"}});
-    StartSequence(LateLose());
-  }
+  TestDefeat();
+}
+
+void GameManager::BaseFell() {
+  allyBase.Reset();
+  TestDefeat();
+}
+
+void GameManager::TestDefeat() {
+  if (lostMatch || world().activeSceneName() != Scenes::BaseDefense || allyBase) return;
+  lostMatch = true;
+  if (LosePopUp) LosePopUp->SetActive(true);
+  world().Trace({{"event", "match"}, {"result", "defeat"}});
+  StartSequence(LateLose());
 }
 
 Sequence GameManager::LateWin() {

@@ -66,6 +66,9 @@ class GameManager : public Component, public RoomCallbacks {
   bool connectionLost = false;
   Ref<NetworkView> PV;
   bool wasInGame = false;
+  // A match ends once: a later count update to 0 or a later fall of the base changes nothing.
+  bool wonMatch = false;
+  bool lostMatch = false;
 
   // The graphics setting: "Yüksek" shows the details layer on the main camera, "Orta" hides it.
   void SetGraphics();
@@ -73,6 +76,9 @@ class GameManager : public Component, public RoomCallbacks {
   void TextChanged();
   void UpdateEnemyCount(int amount);
   void UpdateAllyCount(int amount);
+  // Every copy of the ally base tells this when it falls: on "BaseDefense" the match is lost at
+  // once on every machine.
+  void BaseFell();
   // The level number of an experience total: the first entry that needs more, or 0.
   int GetLevel(int xp) const;
   // The mission text of a map, empty for maps without one.
@@ -137,6 +143,7 @@ class GameManager : public Component, public RoomCallbacks {
   void RefreshCountText();
   // The victory and defeat tests after each enemy count change.
   void TestMatchEnd();
+  void TestDefeat();
   // Marks this player as having left a match, then leaves the room.
   void LeaveMatch();
   // Appends one line to the window's and the small message text.

@@ -429,7 +429,7 @@ void PlayerController::Die() {
   if (isDrop || isUsingAutoTurret) ForceStopDrop();  // a ride or a carried turret ends with the tank
   if (gameObject().CompareTag(Tags::EnemyTank))
     RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
-  if (myBot && gameManager) gameManager->UpdateAllyCount(-1);
+  // The bot counts itself out when it dies, in its next physics step, now its player is gone.
   if (playerManager) playerManager->Die(10, nullptr);
 }
 

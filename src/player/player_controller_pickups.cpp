@@ -2,6 +2,7 @@
 // health pick-ups, and the removal of what it took through the machine allowed to remove it.
 #include <algorithm>
 
+#include "ai/ally_turret.h"
 #include "match/game_manager.h"
 #include "match/killfeed.h"
 #include "platform/input/input.h"
@@ -16,6 +17,8 @@
 #include "player/drop_controller.h"
 #include "player/gamepad.h"
 #include "player/player_controller.h"
+
+#include "ai/ally_turret.h"
 #include "ui/sound_manager.h"
 
 namespace zirh {
@@ -261,6 +264,8 @@ void PlayerController::FollowCarriedTurret() {
 
 void PlayerController::SetTurretDown() {
   isUsingAutoTurret = false;
+  if (drop)
+    if (auto* turret = drop->GetComponent<AllyTurret>()) turret->SetDown();
   world().Trace({{"event", "turret set down"}});
 }
 

@@ -189,6 +189,16 @@ inline constexpr std::string_view InBush = "InBush";
 inline constexpr std::string_view LeftBush = "LeftBush";
 }  // namespace BushStates
 
+// The orders a player gives his bot in the match display, compared exactly.
+namespace BotOrders {
+inline constexpr std::string_view Follow = "Beni takip et.";
+inline constexpr std::string_view Stay = "Burda kal.";
+inline constexpr std::string_view GoAhead = "Önden git.";
+inline constexpr std::string_view BackToBase = "Üsse geri dön.";
+inline constexpr std::string_view Search = "Düşman ara ve yok et.";
+inline constexpr std::array<std::string_view, 5> All = {Follow, Stay, GoAhead, BackToBase, Search};
+}  // namespace BotOrders
+
 namespace Sounds {
 inline constexpr std::string_view Shoot = "Shoot";
 inline constexpr std::string_view PowerUp = "PowerUp";

@@ -16,6 +16,8 @@ struct AiFixture : GameFixture {
     trace.clear();
     return GameFixture::Start(scene);
   }
+  // A match controller of the machine's own, without a view: the counts change locally.
+  GameManager& AddManager() { return world->CreateObject("GameManager").AddComponent<GameManager>(); }
   // A collider on a layer with a tag, standing still at a point.
   GameObject& Thing(Vec2 at, const std::string& tag, const std::string& layer, float radius = 0.45f,
                     bool trigger = false) {

@@ -115,7 +115,7 @@ TEST_F(InputScriptTest, FailuresDuringTheRunStopItWithExitOneNamingTheLine) {
     std::string script, args, message;
   } cases[] = {
       {R"({"at": 0.5, "click": "emailLoginField"})", "",
-       "line 1: click \"emailLoginField\": no widget 'emailLoginField' on screen; a click reaches: ChatButton, Up"},
+       "line 1: click \"emailLoginField\": no widget 'emailLoginField' on screen; a click reaches: ChatButton, BotOrder, Up"},
       {"\n" R"js({"at": 0.5, "click": "SetEmote(GG)"})js", "",
        "line 2: click \"SetEmote(GG)\": widget 'SetEmote(GG)' (object 'DontDestroy/PlayerCanvas/Gamepad/EmotePanel/GG') "
        "cannot be clicked now: it is hidden"},

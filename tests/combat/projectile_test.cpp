@@ -229,9 +229,10 @@ TEST_F(ProjectileTest, KillfeedNamesTheKillerByOwnerTagAndOnlyTheRowsTheVictimAl
   }
 }
 
-TEST_F(ProjectileTest, KilledBotLetsGoOfItsPlayer) {
+TEST_F(ProjectileTest, KilledBotLetsGoOfItsPlayerAndIsGone) {
   Victim v = Shoot("Player", "Ally/Tank", 1);
-  EXPECT_FALSE(v.object->GetComponent<AllyTank>()->myPlayer);
+  EXPECT_FALSE(v.health()) << "the bot's own death removes it";
+  EXPECT_EQ(Spawns("ExplosionMark").size(), 1u);
   Victim survivor = Shoot("Player", "Ally/Tank", 2);
   EXPECT_TRUE(survivor.object->GetComponent<AllyTank>()->myPlayer);
 }
@@ -322,6 +323,8 @@ TEST_F(OnlineProjectileTest, KillsPayTheFiringAccountByOwnerAndVictim) {
   Shooter& enemy = Gun(*world, {0, 0}, "Enemy/Tank");
   AllyTank& bot = *RoomService::Of(*world).Instantiate("Ally-Bot-Blue", {0, -20, 0}, 0)->GetComponent<AllyTank>();
   ASSERT_TRUE(bot.isBot);
+  bot.myPlayer = Ref<Transform>(&world->CreateObject("Owner of the bot").transform());  // else it leaves
+  bot.targetTags.clear();  // it fires only when the test says
 
   ShootAt(player, "Enemy/Tank");
   EXPECT_EQ(Record("1 8 2 15"), "1 8 2 15");

@@ -64,6 +64,8 @@ TEST_F(MatchEndOnlineTest, VictoryTakesEverybodyToResultsAndPaysOncePerMachine) 
   ASSERT_EQ(b.gm()->enemyCount, a.gm()->enemyCount);
 
   a.gm()->UpdateEnemyCount(-a.gm()->enemyCount);  // the last enemies die on the host
+  a.gm()->UpdateEnemyCount(1);                     // a summoned tank comes and goes: no second reward
+  a.gm()->UpdateEnemyCount(-1);
   Step(3);
   for (Machine* m : {&a, &b}) {
     EXPECT_TRUE(Shown(m->gm()->WinPopUp)) << m->world->name();
@@ -98,24 +100,24 @@ TEST_F(MatchEndOnlineTest, VictoryTakesEverybodyToResultsAndPaysOncePerMachine) 
   EXPECT_EQ(Money(b, uidB), "100");
 }
 
-TEST_F(MatchEndOnlineTest, DefeatOnBaseDefenseTakesEveryMachineOut) {
+TEST_F(MatchEndOnlineTest, FallOfTheBaseIsADefeatWithinASecondOnEveryMachine) {
   Machine& a = Host("Oda", "SampleScene");
   Machine& b = Guest("Misafir");
   a.room().LoadLevel("BaseDefense");
   ASSERT_TRUE(Until([&] { return b.world->activeSceneName() == "BaseDefense"; }));
   Step(3);
   for (Machine* m : {&a, &b}) EXPECT_FALSE(Shown(m->gm()->LosePopUp)) << m->world->name();
-  // A guest's hit takes the host's base out; the next count update is the defeat everywhere.
+  // A guest's hit takes the host's base out: the defeat within a second everywhere, with no
+  // enemy count change.
   Base* base = b.gm()->allyBase.get();
   ASSERT_NE(base, nullptr);
   base->TakeDamage(base->maxHealth + 1);
-  Step(5);
-  EXPECT_FALSE(a.gm()->allyBase);
-  EXPECT_FALSE(b.gm()->allyBase);
-  a.gm()->UpdateEnemyCount(0);
-  Step(5);
-  for (Machine* m : {&a, &b}) EXPECT_TRUE(Shown(m->gm()->LosePopUp)) << m->world->name();
-  RunFor(5.5);
+  RunFor(1);
+  for (Machine* m : {&a, &b}) {
+    EXPECT_FALSE(m->gm()->allyBase) << m->world->name();
+    EXPECT_TRUE(Shown(m->gm()->LosePopUp)) << m->world->name();
+  }
+  RunFor(4.5);
   for (Machine* m : {&a, &b}) {
     EXPECT_EQ(m->world->activeSceneName(), Scenes::Menu) << m->world->name();
     EXPECT_FALSE(m->room().InRoom()) << m->world->name();

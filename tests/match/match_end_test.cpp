@@ -5,6 +5,7 @@
 #include "ai/base.h"
 #include "game/game_fixture.h"
 #include "ai/enemy_tank.h"
+#include "ai/enemy_turret.h"
 #include "match/persistent.h"
 #include "platform/widgets/text.h"
 #include "ui/pop_up.h"
@@ -33,7 +34,7 @@ TEST_F(MatchEndTest, MapWithoutCountedEnemiesNeverEnds) {
   Start("War");
   // Taken away before their first frame, so no enemy ever counts itself in.
   for (GameObject* o : world->RootObjects())
-    if (o->GetComponent<EnemyTank>()) world->Destroy(o);
+    if (o->GetComponent<EnemyTank>() || o->GetComponent<EnemyTurret>()) world->Destroy(o);
   world->RunFor(20);
   EXPECT_EQ(gm()->enemyCount, 0);
   EXPECT_GE(gm()->allyCount, 1);  // the player's tank counted in; allies never end a match
@@ -43,22 +44,23 @@ TEST_F(MatchEndTest, MapWithoutCountedEnemiesNeverEnds) {
   EXPECT_TRUE(RoomService::Of(*world).InRoom());
 }
 
-TEST_F(MatchEndTest, EveryUpdateToZeroShowsTheWinAndStartsLateWin) {
+TEST_F(MatchEndTest, AMatchIsWonOnceEvenWhenTheCountComesBackToZero) {
   StartFromMenu("War");
   GameManager* g = gm();
   ASSERT_GT(g->enemyCount, 0);
-  for (int round = 0; round < 2; ++round) {
-    g->OfflineWinPopUp->SetActive(false);
-    size_t before = running();
-    g->UpdateEnemyCount(-g->enemyCount);
-    EXPECT_EQ(g->enemyCountText->text, std::to_string(g->allyCount) + " vs 0");
-    EXPECT_TRUE(Shown(g->OfflineWinPopUp)) << round;
-    EXPECT_FALSE(Shown(g->WinPopUp)) << "offline shows its own pop-up";
-    EXPECT_FALSE(Shown(g->LosePopUp)) << "no defeat outside BaseDefense";
-    EXPECT_EQ(running(), before + 1) << "one LateWin per update to 0, round " << round;
-    g->UpdateEnemyCount(1);  // a summoned tank joins again
-    EXPECT_EQ(running(), before + 1) << "a count above 0 starts nothing";
-  }
+  size_t before = running();
+  g->UpdateEnemyCount(-g->enemyCount);
+  EXPECT_EQ(g->enemyCountText->text, std::to_string(g->allyCount) + " vs 0");
+  EXPECT_TRUE(Shown(g->OfflineWinPopUp));
+  EXPECT_FALSE(Shown(g->WinPopUp)) << "offline shows its own pop-up";
+  EXPECT_FALSE(Shown(g->LosePopUp)) << "no defeat outside BaseDefense";
+  EXPECT_EQ(running(), before + 1) << "one LateWin";
+  // A summoned tank joins and dies again: the match is already won.
+  g->OfflineWinPopUp->SetActive(false);
+  g->UpdateEnemyCount(1);
+  g->UpdateEnemyCount(-1);
+  EXPECT_FALSE(Shown(g->OfflineWinPopUp));
+  EXPECT_EQ(running(), before + 1) << "no second LateWin";
   EXPECT_EQ(world->log().Count(LogLevel::Warning), 0u);  // offline: no cloud request at all
 }
 
@@ -86,7 +88,7 @@ TEST_F(MatchEndTest, OfflineVictoryReturnsToAFreshMenuAfterFiveSeconds) {
   ExpectNoErrors();
 }
 
-TEST_F(MatchEndTest, BaseDefenseIsLostAtTheFirstCountUpdateAfterTheBaseFalls) {
+TEST_F(MatchEndTest, BaseDefenseIsLostAtOnceWhenTheBaseFalls) {
   StartFromMenu("BaseDefense");
   GameManager* g = gm();
   ASSERT_GT(g->enemyCount, 0);  // the first updates came from the enemies' first frames
@@ -94,12 +96,10 @@ TEST_F(MatchEndTest, BaseDefenseIsLostAtTheFirstCountUpdateAfterTheBaseFalls) {
   EXPECT_FALSE(Shown(g->LosePopUp));
   Base* base = g->allyBase.get();
   base->TakeDamage(base->maxHealth + 1);
-  world->RunFor(0.1);
   EXPECT_FALSE(g->allyBase);
-  EXPECT_FALSE(Shown(g->LosePopUp));  // nothing until the count changes
-  g->UpdateEnemyCount(0);
-  EXPECT_TRUE(Shown(g->LosePopUp));
+  EXPECT_TRUE(Shown(g->LosePopUp));  // no need to wait for the enemy count to change
   EXPECT_FALSE(Shown(g->OfflineWinPopUp));
+  g->UpdateEnemyCount(0);            // a later update starts no second defeat
   world->RunFor(4.8);
   EXPECT_EQ(world->activeSceneName(), "BaseDefense");
   world->RunFor(0.4);
@@ -111,15 +111,16 @@ TEST_F(MatchEndTest, TheTraceShowsEachVictoryAndDefeat) {
   StartFromMenu("BaseDefense");
   GameManager* g = gm();
   Base* base = g->allyBase.get();
-  base->TakeDamage(base->maxHealth + 1);
-  world->RunFor(0.1);
   trace.clear();
+  base->TakeDamage(base->maxHealth + 1);  // the defeat, at once
+  world->RunFor(0.1);
+  g->UpdateEnemyCount(0);                 // nothing more
+  g->UpdateEnemyCount(-g->enemyCount);    // the last enemy falls too: the victory, once
   g->UpdateEnemyCount(0);
-  g->UpdateEnemyCount(-g->enemyCount);  // no enemy left and no base: both at once
   std::vector<std::string> results;
   for (auto& e : trace)
     if (e["event"] == "match") results.push_back(e["result"]);
-  EXPECT_EQ(results, (std::vector<std::string>{"defeat", "victory", "defeat"}));
+  EXPECT_EQ(results, (std::vector<std::string>{"defeat", "victory"}));
 }
 
 TEST_F(MatchEndTest, OtherMapsHaveNoDefeatWithoutABase) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ai/enemy_tank.h"
+#include "ai/enemy_turret.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "player/player_controller.h"
 
@@ -48,8 +49,9 @@ TEST_F(EnemyTanksTest, MapTanksBelongToTheHostWhichAloneCountsAndScans) {
   ASSERT_EQ(guest.world->activeSceneName(), "War");
   const size_t placed = host.FindAll<EnemyTank>().size();
   ASSERT_GT(placed, 0u);
+  const size_t turrets = host.FindAll<EnemyTurret>().size();
   for (Machine* m : {&host, &guest}) {
-    EXPECT_EQ(m->gm()->enemyCount, static_cast<int>(placed)) << m->world->name();
+    EXPECT_EQ(m->gm()->enemyCount, static_cast<int>(placed + turrets)) << m->world->name();
     EXPECT_EQ(m->FindAll<EnemyTank>().size(), placed) << m->world->name();
   }
   for (EnemyTank* copy : guest.FindAll<EnemyTank>()) {
@@ -68,21 +70,37 @@ TEST_F(EnemyTanksTest, MapTanksBelongToTheHostWhichAloneCountsAndScans) {
   EXPECT_TRUE(seen->targets.empty());
 }
 
-TEST_F(EnemyTanksTest, EveryCopyOfASummonerSummonsForItsOwnMachine) {
+TEST_F(EnemyTanksTest, OnlyTheSummonersOwnerSummons) {
   Machine& host = Host("Oda", "SampleScene");
   Machine& second = Guest("İkinci");
   Machine& third = Guest("Üçüncü");
   Step(3);
   ASSERT_NE(RoomService::Of(*host.world).Instantiate("Boss Enemy", {}, 0), nullptr);
   RunFor(20.5);  // one summon interval of the template
-  std::set<int> owners;
+  // One tank per interval whatever the number of players, owned where the boss is.
   for (Machine* m : {&host, &second, &third}) {
-    EXPECT_EQ(m->FindAll<EnemyTank>().size(), 4u) << m->world->name();
-    EXPECT_EQ(m->gm()->enemyCount, 4) << m->world->name();
+    EXPECT_EQ(m->FindAll<EnemyTank>().size(), 2u) << m->world->name();
+    EXPECT_EQ(m->gm()->enemyCount, 2) << m->world->name();
   }
-  for (EnemyTank* tank : host.FindAll<EnemyTank>())
-    if (tank->gameObject().name == "Lvl 1 Enemy") owners.insert(tank->PV->ownerActor);
-  EXPECT_EQ(owners.size(), 3u);
+  for (EnemyTank* tank : second.FindAll<EnemyTank>()) EXPECT_EQ(tank->PV->ownerActor, host.room().localActor());
+}
+
+TEST_F(EnemyTanksTest, TheNewHostsCopiesScanAndFireAfterTheHostLeaves) {
+  Machine& host = Host("Oda", "SampleScene");
+  Machine& guest = Guest("Misafir");
+  Step(3);
+  host.room().LoadLevel("War");
+  RunFor(1);
+  host.room().LeaveRoom();
+  RunFor(0.5);
+  ASSERT_TRUE(guest.room().IsMasterClient());
+  auto* map = guest.FindAll<EnemyTank>().front();
+  ASSERT_TRUE(map->IsOwned());
+  auto* guestTank = guest.Find<PlayerController>(guest.room().localActor());
+  ASSERT_NE(guestTank, nullptr);
+  guestTank->rb->SetPosition(map->transform().position().xy() + Vec2{0, 4});
+  RunFor(1.5);
+  EXPECT_FALSE(map->targets.empty());
 }
 
 }  // namespace zirh::test

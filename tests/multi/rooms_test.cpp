@@ -2,6 +2,7 @@
 // hand-over, leaving players, refusals.
 #include "multi/multi_fixture.h"
 
+#include "ai/ally_tank.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/widgets/text.h"
 #include "player/player_controller.h"
@@ -64,14 +65,20 @@ TEST_F(RoomsTest, OnlyTheOwnerDecidesDeathOnce) {
   copyOnA->TakeDamage(health);
   EXPECT_FLOAT_EQ(copyOnA->currentHealth, -health);  // a copy owned elsewhere keeps subtracting
   RunFor(0.5);
-  // B's own copy died once: its tank and its bot left the count once each, on every machine.
+  // B's own copy died once: its tank, then its bot left without it, each counted out once by
+  // itself, on every machine.
   EXPECT_EQ(b.gm()->allyCount, alliesOnB - 2);
   EXPECT_EQ(a.gm()->allyCount, alliesOnA - 2);
+  EXPECT_EQ(a.gm()->allyCount, static_cast<int>(a.FindAll<PlayerController>().size() + a.FindAll<AllyTank>().size()));
   EXPECT_TRUE(b.gm()->dieText->activeSelf());
   EXPECT_FALSE(a.gm()->dieText->activeSelf());
   EXPECT_EQ(a.Find<PlayerController>(actorB), nullptr);  // removed on every machine
   RunFor(10.2);
-  EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later
+  EXPECT_NE(a.Find<PlayerController>(actorB), nullptr);  // and back 10 seconds later, with one bot
+  EXPECT_EQ(a.gm()->allyCount, alliesOnA);
+  int bots = 0;
+  for (AllyTank* ally : a.FindAll<AllyTank>()) bots += ally->isBot;
+  EXPECT_EQ(bots, 2);  // one for each player: the old one left with its tank
 }
 
 TEST_F(RoomsTest, CopiesFollowTheOwnersMovesWithoutPhysicsOfTheirOwn) {
@@ -149,6 +156,33 @@ TEST_F(FullServerTest, FullServerRefusesWithItsCause) {
   Machine& second = AddMachine("İkinci");
   EXPECT_TRUE(second.notes.Saw("disconnected"));
   EXPECT_EQ(second.notes.cause, DisconnectCause::MaxCcuReached);
+}
+
+}  // namespace zirh::test
+
+namespace zirh::test {
+
+TEST_F(RoomsTest, EachBotObeysTheOrderChosenOnItsOwnersMachine) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  a.gm()->botText = std::string(BotOrders::Stay);
+  b.gm()->botText = std::string(BotOrders::Search);
+  RunFor(0.2);
+  for (Machine* m : {&a, &b}) {
+    int bots = 0;
+    for (AllyTank* ally : m->FindAll<AllyTank>()) {
+      if (!ally->isBot) continue;
+      ++bots;
+      if (!ally->IsOwned()) continue;
+      // The copy that steers is the owner's, and it reads that machine's choice.
+      EXPECT_EQ(ally->newBotCmd, m == &a ? BotOrders::Stay : BotOrders::Search) << m->world->name();
+    }
+    EXPECT_EQ(bots, 2) << m->world->name();
+  }
+  // Counted once each on every machine that saw them start: the host saw both.
+  EXPECT_EQ(a.gm()->allyCount,
+            static_cast<int>(a.FindAll<PlayerController>().size() + a.FindAll<AllyTank>().size()));
 }
 
 }  // namespace zirh::test

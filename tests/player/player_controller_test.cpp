@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/ally_tank.h"
 #include "game/game_fixture.h"
 #include "multi/multi_fixture.h"
 #include "platform/input/input.h"
@@ -59,7 +60,11 @@ TEST_F(PlayerControllerTest, OwnedTankStartsFullWithNametagCameraAndBot) {
   EXPECT_EQ(tank->botIndicatorTarget.get(), &tank->myBot->transform());
   EXPECT_TRUE(tank->playerManager);
   EXPECT_FALSE(gm()->mainCam->activeSelf());
-  EXPECT_EQ(gm()->allyCount, 1);
+  // The tank and its bot counted themselves in, beside the map's own allies.
+  int allies = 0;
+  for (GameObject* o : world->RootObjects()) allies += o->GetComponent<PlayerController>() || o->GetComponent<AllyTank>();
+  EXPECT_EQ(gm()->allyCount, allies);
+  EXPECT_TRUE(tank->myBot->GetComponent<AllyTank>()->isBot);
 }
 
 TEST_F(PlayerControllerTest, AllyKindNamesItselfAndDoublesMoney) {
@@ -116,9 +121,13 @@ TEST_F(PlayerControllerTest, DeathTakesTankAndBotOffTheCountAndRespawns) {
   PlayerController* tank = Tank();
   int allies = gm()->allyCount;
   tank->TakeDamage(tank->maxHealth + 1);
-  EXPECT_EQ(gm()->allyCount, allies - 2);
+  EXPECT_EQ(gm()->allyCount, allies - 1);  // the tank at once
+  world->RunFor(0.1);
+  EXPECT_EQ(gm()->allyCount, allies - 2);  // its bot in its next physics step, by itself
   world->RunFor(10.2);
   EXPECT_EQ(Spawns("Tank-Blue").size(), 2u);
+  EXPECT_EQ(gm()->allyCount, allies);  // the new tank brings one new bot
+  EXPECT_EQ(Spawns("Ally-Bot-Blue").size(), 2u);
 }
 
 TEST_F(PlayerControllerTest, PadDrivesForwardAndTurnsClockwiseAndStopsAtOnce) {
@@ -481,7 +490,9 @@ TEST_F(PlayerControllerRoomTest, EachPadDrivesOnlyItsOwnTankAndEveryoneSeesTheEm
   PlayerController* ownOnA = a.Find<PlayerController>(actorA);
   ASSERT_TRUE(ownOnB && copyOfAOnB && ownOnA);
   ownOnB->transform().SetPositionAndRotation({-12, -18, 0}, 0);  // clear of A's tank and both bots
-  RunFor(0.2);
+  // The bots hold their places, so nothing but a pad moves a tank here.
+  for (Machine* m : {&a, &b}) m->gm()->botText = std::string(BotOrders::Stay);
+  RunFor(1);
   Vec3 aStart = ownOnA->transform().position(), bStart = ownOnB->transform().position();
   Gamepad::Instance(*b.world)->Up();  // only B's own tank listens to B's pad
   RunFor(1);

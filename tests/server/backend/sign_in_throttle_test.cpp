@@ -60,6 +60,21 @@ TEST(SignInThrottleTest, LocksGrowAndAQuietSpellForgetsThem) {
   EXPECT_EQ(LetThrough(throttle, "ali@example.com", "10.0.0.1", 10, now), SignInThrottle::kFreeFailuresPerEmailAndAddress + 1);
 }
 
+// The lock an attempt earns runs from the moment its guess is known to be wrong, however long the
+// password check took.
+TEST(SignInThrottleTest, ALockRunsFromTheEndOfTheWrongGuess) {
+  SignInThrottle throttle;
+  std::int64_t now = 1'000'000;
+  LetThrough(throttle, "ali@example.com", "10.0.0.1", SignInThrottle::kFreeFailuresPerEmailAndAddress, now);
+  ASSERT_EQ(throttle.Begin("ali@example.com", "10.0.0.1", now), 0);
+  now += 1500;  // a slow hash
+  throttle.Failed("ali@example.com", "10.0.0.1", now);
+  EXPECT_EQ(throttle.Begin("ali@example.com", "10.0.0.1", now), 1000);
+  // Free failures earn no lock when they end.
+  throttle.Failed("veli@example.com", "10.0.0.2", now);
+  EXPECT_EQ(throttle.Begin("veli@example.com", "10.0.0.2", now), 0);
+}
+
 TEST(SignInThrottleTest, ARightPasswordTakesBackOnlyItsOwnAttempt) {
   SignInThrottle throttle;
   std::int64_t now = 1'000'000;
