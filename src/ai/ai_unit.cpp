@@ -6,6 +6,8 @@
 
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 #include "player/player_controller.h"
 
 namespace zirh {

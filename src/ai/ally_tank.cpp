@@ -2,6 +2,7 @@
 #include "ai/ally_tank.h"
 
 #include "combat/health_bar.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

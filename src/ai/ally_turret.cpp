@@ -1,6 +1,8 @@
 // The ally turret.
 #include "ai/ally_turret.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void AllyTurret::Describe(TypeBuilder<AllyTurret>&) {}

@@ -1,6 +1,8 @@
 // The enemy turret.
 #include "ai/enemy_turret.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void EnemyTurret::Describe(TypeBuilder<EnemyTurret>&) {}

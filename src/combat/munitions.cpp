@@ -5,6 +5,7 @@
 #include "combat/munition_lifetime.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -6,6 +6,7 @@
 #include "match/killfeed.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/collision_2d.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -1,6 +1,7 @@
 // Switching the menu scene's panels.
 #include "lobby/menu_manager.h"
 
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "ui/sound_manager.h"
 
@@ -11,6 +12,8 @@ void MenuManager::Describe(TypeBuilder<MenuManager>& t) {
   t.Field("menus", &MenuManager::menus).Operation("OpenMenu", byName).Operation("CloseMenus", &MenuManager::CloseMenus);
 }
 ZIRH_REGISTER_COMPONENT(MenuManager, Component)
+
+MenuManager* MenuManager::Instance(World& world) { return world.GetInstance<MenuManager>(); }
 
 void MenuManager::OnCreate() {
   // The newest manager takes over: each menu scene load brings its own panels.

@@ -2,6 +2,7 @@
 #include "platform/net/network_view.h"
 
 #include "platform/net/room_service.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

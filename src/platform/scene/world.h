@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -14,7 +15,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/scene/component.h"
-#include "platform/scene/content.h"
 #include "platform/scene/event.h"
 #include "platform/scene/frame_clock.h"
 #include "platform/scene/game_object.h"
@@ -24,6 +24,8 @@
 #include "platform/scene/world_system.h"
 
 namespace zirh {
+
+class Content;
 
 struct SpawnParams {
   Vec3 position{};
@@ -113,6 +115,11 @@ class World {
   std::function<void(const nlohmann::json&)> traceSink;
   void Trace(nlohmann::json event) const;
 
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class SceneBuilder;
+
   // Called by GameObject and Component.
   void OnActiveChanged(GameObject& object);
   void OnComponentAdded(Component& component);
@@ -124,7 +131,6 @@ class World {
   // Deletes a built tree that never started, without lifecycle calls.
   void DiscardUnstarted(GameObject& root);
 
- private:
   void AddSystem(WorldSystem* system);
   std::vector<WorldSystem*> Systems() const { return systems_; }
   void RunFirstFrames();

@@ -2,6 +2,7 @@
 #include "platform/physics/physics_settings.h"
 
 #include "physics_fixture.h"
+#include "platform/scene/content.h"
 #include "platform/scene/data_error.h"
 
 namespace zirh::test {

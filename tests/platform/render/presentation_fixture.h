@@ -12,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "platform/scene/content.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/event_system.h"
 

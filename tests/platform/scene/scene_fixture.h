@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/content.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
 
