@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/damageable.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
-#include "player/player_controller.h"
 
 namespace zirh {
 
@@ -125,14 +125,19 @@ GameObject* AiUnit::FirstTarget() const { return targets.empty() ? nullptr : tar
 void AiUnit::Volley(GameObject& target) {
   currentAmmo -= 1;
   fireRate_ = static_cast<float>(world().clock().time()) + 1 / fireRate;
-  bool hidden = false;
-  if (SparesHiddenPlayers() && target.CompareTag(Tags::Player))
-    if (auto* player = target.GetComponentInParent<PlayerController>()) hidden = player->inBush;
+  const bool hidden = SparesHiddenPlayers() && target.CompareTag(Tags::Player) && IsHiddenPlayer(target);
   const std::string_view shot = ShotTemplate(defaultBullet);
   for (const Ref<Transform>& point : firePoints) {
     if (hidden || shot.empty() || !point) continue;
     Shoot(std::string(shot), *point, ShotDamage(shot), bulletSpeed, bulletSpread, &transform());
   }
+}
+
+bool AiUnit::IsHiddenPlayer(const GameObject& target) {
+  // The player's tank on the target or the nearest object above it that has one.
+  for (const Transform* t = &target.transform(); t; t = t->parent())
+    if (Damageable* tank = Damageable::Of(t->gameObject(), Tags::Player)) return tank->IsHidden();
+  return false;
 }
 
 float AiUnit::FacingStep(float current, Vec3 from, Vec3 to, float factor) {

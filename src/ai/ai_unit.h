@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/combat_vocabulary.h"
 #include "combat/shooter.h"
 #include "platform/net/network_view.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -77,6 +77,8 @@ class AiUnit : public Shooter {
   bool HasTag(const GameObject& object) const;
 
  private:
+  // Whether the player's tank that the target belongs to hides in a bush.
+  static bool IsHiddenPlayer(const GameObject& target);
   void ReloadChecks();
   void StartReload();
   void FirstPass();

@@ -1,8 +1,8 @@
 // The ally tank's data and the shots it fires.
 #include "ai/ally_tank.h"
 
-#include "combat/health_bar.h"
 #include "platform/scene/type_builder.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -28,12 +28,13 @@ float AllyTank::ShotDamage(std::string_view shotTemplate) const {
   return shotTemplate == Templates::AllyRocket ? 0 : damage;
 }
 
-void AllyTank::TakeDamage(float _damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, _damage);
-  else RPC_TakeDamage(_damage);
+std::string_view AllyTank::UnitTag() const { return Tags::AllyTank; }
+
+void AllyTank::KilledBy(Transform*) {
+  if (isBot) myPlayer = {};
 }
 
 // The owner's death (the ally count, the wreck, the removal) is not handled yet.
-void AllyTank::RPC_TakeDamage(float _damage) { ReceiveDamage(currentHealth, nullptr, _damage, IsOwned()); }
+void AllyTank::RPC_TakeDamage(float _damage) { ApplyDamage(_damage); }
 
 }  // namespace zirh

@@ -2,19 +2,23 @@
 #pragma once
 
 #include "ai/ai_tank.h"
+#include "combat/damageable.h"
 
 namespace zirh {
 
-class AllyTank : public AiTank {
+class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   ZIRH_COMPONENT(AllyTank)
  public:
   Ref<Transform> myPlayer;  // the player's tank this bot follows; empty for map allies
   bool isBot = false;
-  float maxHealth = 4;
-  float currentHealth = 0;
 
-  // Applied on every copy; the caller's copy has applied it when the call returns.
-  void TakeDamage(float _damage);
+  AllyTank() : DamageableUnit(4) {}
+
+  std::string_view UnitTag() const override;
+  bool IsBot() const override { return isBot; }
+  // A bot killed by a munition lets go of its player there; it leaves the ally count through its
+  // own death, not here.
+  void KilledBy(Transform* killer) override;
 
   void RPC_TakeDamage(float _damage);
 

@@ -7,6 +7,8 @@ namespace zirh {
 
 class AllyTurret : public Turret {
   ZIRH_COMPONENT(AllyTurret)
+ public:
+  std::string_view UnitTag() const override;
 };
 
 }  // namespace zirh

@@ -5,6 +5,7 @@
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/scene/type_builder.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -25,14 +26,11 @@ void Base::OnFirstFrame() {
   if (healthBar) healthBar->SetMaxHealth(maxHealth);
 }
 
-void Base::TakeDamage(float damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
-  else RPC_TakeDamage(damage);
-}
+std::string_view Base::UnitTag() const { return Tags::Base; }
 
 // Every hit counts, also below 0: each one on the owner runs the death again, which is harmless.
 void Base::RPC_TakeDamage(float damage) {
-  if (ReceiveDamageUnguarded(currentHealth, healthBar.get(), damage, PV && PV->IsMine())) Die();
+  if (ApplyEveryDamage(damage)) Die();
 }
 
 void Base::Die() {

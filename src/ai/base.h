@@ -2,24 +2,21 @@
 // can destroy.
 #pragma once
 
+#include "combat/damageable.h"
 #include "platform/net/network_view.h"
 #include "platform/scene/component.h"
 #include "platform/scene/type_info.h"
 
 namespace zirh {
 
-class HealthBar;
-
-class Base : public Component {
+class Base : public Component, public DamageableUnit<Base> {
   ZIRH_COMPONENT(Base)
  public:
-  Ref<HealthBar> healthBar;
-  float maxHealth = 20;
-  float currentHealth = 0;
   Ref<NetworkView> PV;
 
-  // Applied on every copy; the caller's copy has applied it when the call returns.
-  void TakeDamage(float damage);
+  Base() : DamageableUnit(20) {}
+
+  std::string_view UnitTag() const override;
 
   void RPC_TakeDamage(float damage);
   // The owner's death: the match controller forgets the base and the base leaves every machine.

@@ -124,13 +124,10 @@ std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
   }
 }
 
-void EnemyTank::TakeDamage(float _damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, _damage);
-  else RPC_TakeDamage(_damage);
-}
+std::string_view EnemyTank::UnitTag() const { return Tags::EnemyTank; }
 
 void EnemyTank::RPC_TakeDamage(float _damage) {
-  if (!ReceiveDamage(currentHealth, healthBar.get(), _damage, IsOwned())) return;
+  if (!ApplyDamage(_damage)) return;
   GameManager* gm = gameManager ? gameManager.get() : GameManager::Instance(world());
   if (gm) gm->UpdateEnemyCount(-1);
   Die();

@@ -7,19 +7,17 @@
 #include <vector>
 
 #include "ai/ai_tank.h"
+#include "combat/damageable.h"
 
 namespace zirh {
 
 class GameManager;
-class HealthBar;
 
-class EnemyTank : public AiTank {
+class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
   ZIRH_COMPONENT(EnemyTank)
  public:
-  Ref<HealthBar> healthBar;
   Ref<GameObject> headlightParent;
   Ref<Transform> canvas;
-  float maxHealth = 4;
   int placeMineTime = 100;
   int placeMineSpread = 50;
   bool canPlaceMine = true;
@@ -32,14 +30,15 @@ class EnemyTank : public AiTank {
   float summonDelay = 0;
   bool canSummon = false;
   std::vector<Ref<Transform>> spawnPoints;
-  float currentHealth = 0;
   Vec3 canvasOffset;
   Vec3 canvasOffset_;
   Ref<GameManager> gameManager;
   Vec3 oldTrackPos;
   int point = 0;  // the attacker route point the tank heads for
 
-  void TakeDamage(float _damage);
+  EnemyTank() : DamageableUnit(4) {}
+
+  std::string_view UnitTag() const override;
   // Owner only: the wreck and a health pick-up, then the tank leaves every machine.
   void Die();
   // One mine, placeMineTime plus a spread of seconds after start-up.

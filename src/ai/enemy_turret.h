@@ -7,6 +7,8 @@ namespace zirh {
 
 class EnemyTurret : public Turret {
   ZIRH_COMPONENT(EnemyTurret)
+ public:
+  std::string_view UnitTag() const override;
 };
 
 }  // namespace zirh

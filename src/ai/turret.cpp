@@ -20,12 +20,7 @@ void Turret::OnFirstFrame() {
   if (healthBar) healthBar->SetMaxHealth(maxHealth);
 }
 
-void Turret::TakeDamage(float damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
-  else RPC_TakeDamage(damage);
-}
-
 // The owner's death (remains, counts) is not handled yet: a turret at or below 0 stays in place.
-void Turret::RPC_TakeDamage(float damage) { ReceiveDamage(currentHealth, healthBar.get(), damage, PV && PV->IsMine()); }
+void Turret::RPC_TakeDamage(float damage) { ApplyDamage(damage); }
 
 }  // namespace zirh

@@ -2,32 +2,14 @@
 // around it.
 #pragma once
 
-#include <string>
-
-#include "platform/net/network_view.h"
-#include "platform/scene/component.h"
-#include "platform/scene/type_info.h"
+#include "combat/munition.h"
 
 namespace zirh {
 
-class Rigidbody2D;
-
-class Rocket : public Component {
+class Rocket : public Munition {
   ZIRH_COMPONENT(Rocket)
  public:
   float explosionRange = 1;
-  Ref<NetworkView> PV;
-  Ref<Rigidbody2D> rb;
-  float lifeTime = 5;
-  float damage = 0;
-  Ref<Transform> owner;
-  std::string ownerTag;
-
-  Sequence LateDestroy(float time);
-
- protected:
-  void OnCreate() override;
-  void OnFirstFrame() override;
 };
 
 }  // namespace zirh

@@ -3,117 +3,106 @@
 
 #include "account/account_manager.h"
 #include "account/player_record.h"
-#include "ai/ally_tank.h"
-#include "ai/ally_turret.h"
-#include "ai/base.h"
-#include "ai/enemy_tank.h"
-#include "ai/enemy_turret.h"
-#include "combat/combat_vocabulary.h"
+#include "combat/damageable.h"
+#include "combat/shell_munition.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
-#include "player/player_controller.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
-namespace {
-// Calls the unit's TakeDamage and reads its health right after, when the local copy has applied
-// the damage; null when the object has no such unit.
-template <class T> T* Damage(GameObject& victim, float damage, float& health) {
-  T* unit = victim.GetComponent<T>();
-  if (!unit) return nullptr;
-  unit->TakeDamage(damage);
-  health = unit->currentHealth;
-  return unit;
-}
-}  // namespace
+ShellHit::ShellHit(ShellMunition& munition) : ShellHit(munition, Rules{}) {}
 
-bool ShellHit::owned() const { return view && view->IsMine(); }
+ShellHit::ShellHit(ShellMunition& munition, Rules rules) : munition_(munition), world_(munition.world()), rules_(rules) {}
 
-bool ShellHit::Resolve(World& world, GameObject& victim) const {
+bool ShellHit::owned() const { return munition_.PV && munition_.PV->IsMine(); }
+
+bool ShellHit::Resolve(GameObject& victim) const {
   const std::string& tag = victim.tag;
-  if (tag == Tags::Player) return OnPlayer(world, victim);
-  if (tag == Tags::EnemyTank) return OnEnemy(world, victim, false);
-  if (tag == Tags::EnemyTurret) return OnEnemy(world, victim, true);
-  if (tag == Tags::AllyTurret) return OnAlly(world, victim, true);
-  if (tag == Tags::AllyTank) return OnAlly(world, victim, false);
-  if (tag == Tags::Base && ownerTag != Tags::Player) return OnBase(world, victim);
-  if (tag == Tags::Destructible && owned()) return OnDestructible(world, victim);
+  if (tag == Tags::Player) return OnPlayer(victim);
+  if (tag == Tags::EnemyTank) return OnEnemy(victim, false);
+  if (tag == Tags::EnemyTurret) return OnEnemy(victim, true);
+  if (tag == Tags::AllyTurret) return OnAlly(victim, true);
+  if (tag == Tags::AllyTank) return OnAlly(victim, false);
+  if (tag == Tags::Base && munition_.ownerTag != Tags::Player) return OnBase(victim);
+  if (tag == Tags::Destructible && owned()) return OnDestructible(victim);
   // A player's shell on the base, a copy that did not fire on a destructible object, anything else.
   return false;
 }
 
-bool ShellHit::OnPlayer(World& world, GameObject& victim) const {
-  auto* tank = victim.GetComponent<PlayerController>();
+Damageable* ShellHit::Damage(GameObject& victim, float& health) const {
+  Damageable* unit = Damageable::Of(victim);
+  if (!unit) return nullptr;
+  unit->TakeDamage(munition_.damage);
+  health = unit->currentHealth;
+  return unit;
+}
+
+bool ShellHit::OnPlayer(GameObject& victim) const {
+  Damageable* tank = Damageable::Of(victim);
   if (!tank) return true;
   // Judged before the damage: the owned tank decides its death inside TakeDamage and the line
   // must name the killer first. The death camera's killer is set here once the tank carries one.
-  if (tank->currentHealth - damage <= 0)
-    ReportKill(world, kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, tank->PVName);
-  tank->TakeDamage(damage);
+  if (tank->currentHealth - munition_.damage <= 0)
+    ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, std::string(tank->KillfeedName()));
+  tank->TakeDamage(munition_.damage);
   return true;
 }
 
-bool ShellHit::OnEnemy(World& world, GameObject& victim, bool turret) const {
+bool ShellHit::OnEnemy(GameObject& victim, bool turret) const {
   float health = 0;
-  const bool found = turret ? Damage<EnemyTurret>(victim, damage, health) != nullptr
-                            : Damage<EnemyTank>(victim, damage, health) != nullptr;
-  if (!found || health > 0) return true;
+  if (!Damage(victim, health) || health > 0) return true;
   // A unit that is dead but not yet removed pays again: the health is what counts, not the death.
   const int moneyFactor = [&] {
-    GameManager* gm = GameManager::Instance(world);
-    return multiplyMoney && gm ? gm->moneyMultiplier : 1;
+    GameManager* gm = GameManager::Instance(world_);
+    return rules_.multiplyMoney && gm ? gm->moneyMultiplier : 1;
   }();
   const Reward turretRate{FV::destroyStuff, FV::turretDestroyMoney * moneyFactor, FV::turretDestroyScore,
                           FV::turretDestroyXp};
   const Reward tankRate{FV::destroyStuff, FV::tankDestroyMoney * moneyFactor, FV::tankDestroyScore, FV::tankDestroyXp};
-  if (FiredByPlayer(world)) Pay(world, turret ? turretRate : tankRate);
+  if (FiredByPlayer()) Pay(turret ? turretRate : tankRate);
   if (!owned()) return true;
-  ReportKill(world, kAll, turret ? enemyTurret : enemyTank);
+  ReportKill(kAll, turret ? munition_.enemyTurret : munition_.enemyTank);
   // A bot's kills are paid to its player, whose machine owns the bot's shells, at the turret rate.
-  if (FiredByBot(world)) Pay(world, turretRate);
+  if (FiredByBot()) Pay(turretRate);
   return true;
 }
 
-bool ShellHit::OnAlly(World& world, GameObject& victim, bool turret) const {
+bool ShellHit::OnAlly(GameObject& victim, bool turret) const {
   float health = 0;
-  AllyTank* tank = turret ? nullptr : Damage<AllyTank>(victim, damage, health);
-  const bool found = turret ? Damage<AllyTurret>(victim, damage, health) != nullptr : tank != nullptr;
-  if (!found || health > 0) return true;
+  Damageable* unit = Damage(victim, health);
+  if (!unit || health > 0) return true;
   // Friendly fire costs the player the kill and its score, and pays nothing.
-  if (FiredByPlayer(world)) Pay(world, {-1, 0, -(turret ? FV::turretDestroyScore : FV::tankDestroyScore), 0});
+  if (FiredByPlayer()) Pay({-1, 0, -(turret ? FV::turretDestroyScore : FV::tankDestroyScore), 0});
   if (!owned()) return true;
-  ReportKill(world, kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, turret ? allyTurret : allyTank);
-  // The bot leaves the ally count through its own death, not here.
-  if (tank && tank->isBot) tank->myPlayer = {};
+  ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, turret ? munition_.allyTurret : munition_.allyTank);
+  unit->KilledBy(munition_.owner.get());
   return true;
 }
 
-bool ShellHit::OnBase(World& world, GameObject& victim) const {
-  auto* base = victim.GetComponent<Base>();
-  if (!base) return true;
-  base->TakeDamage(damage);
-  if (base->currentHealth <= 0 && owned()) ReportKill(world, baseKillers, base_);
+bool ShellHit::OnBase(GameObject& victim) const {
+  float health = 0;
+  if (Damage(victim, health) && health <= 0 && owned()) ReportKill(rules_.baseKillers, munition_.base_);
   return true;
 }
 
-bool ShellHit::OnDestructible(World& world, GameObject& victim) const {
-  RoomService& room = RoomService::Of(world);
+bool ShellHit::OnDestructible(GameObject& victim) const {
+  RoomService& room = RoomService::Of(world_);
   if (room.IsMasterClient()) {
     room.Destroy(&victim);
     return true;
   }
   // Scenery belongs to the room host, so only the host may remove it.
   if (auto* target = victim.GetComponent<NetworkView>())
-    view->RPC("RPC_Destroy", RpcTarget::MasterClient, target->ViewID());
+    munition_.PV->RPC("RPC_Destroy", RpcTarget::MasterClient, target->ViewID());
   else
-    world.log().Error("destructible object '{}' has no NetworkView: the room host cannot be asked to remove it",
-                      victim.name);
+    world_.log().Error("destructible object '{}' has no NetworkView: the room host cannot be asked to remove it",
+                       victim.name);
   return true;
 }
 
-void ShellHit::ReportKill(World& world, unsigned killers, const std::string& victimName) const {
-  if (!createKillfeed) return;
-  const std::string& nick = RoomService::Of(world).NickName();
+void ShellHit::ReportKill(unsigned killers, const std::string& victimName) const {
+  const std::string& nick = RoomService::Of(world_).NickName();
   struct Row {
     Killers bit;
     std::string_view tag;
@@ -122,21 +111,21 @@ void ShellHit::ReportKill(World& world, unsigned killers, const std::string& vic
   };
   const Row rows[] = {
       {kPlayer, Tags::Player, nick, Icons::PlayerBullet},
-      {kEnemyTurret, Tags::EnemyTurret, enemyTurret, Icons::EnemyBullet},
-      {kEnemyTank, Tags::EnemyTank, enemyTank, Icons::EnemyBullet},
-      {kAllyTank, Tags::AllyTank, allyTank, Icons::AllyBullet},
-      {kAllyTurret, Tags::AllyTurret, allyTurret, Icons::AllyBullet},
+      {kEnemyTurret, Tags::EnemyTurret, munition_.enemyTurret, Icons::EnemyBullet},
+      {kEnemyTank, Tags::EnemyTank, munition_.enemyTank, Icons::EnemyBullet},
+      {kAllyTank, Tags::AllyTank, munition_.allyTank, Icons::AllyBullet},
+      {kAllyTurret, Tags::AllyTurret, munition_.allyTurret, Icons::AllyBullet},
       {kSpaceShip, Tags::SpaceShip, nick, Icons::Drop},
   };
   for (const Row& row : rows)
-    if ((killers & row.bit) && ownerTag == row.tag) {
-      createKillfeed(row.name, std::string(row.icon), victimName);
+    if ((killers & row.bit) && munition_.ownerTag == row.tag) {
+      munition_.CreateKillfeed(row.name, std::string(row.icon), victimName);
       return;
     }
 }
 
-void ShellHit::Pay(World& world, const Reward& reward) const {
-  AccountManager* account = AccountManager::Instance(world);
+void ShellHit::Pay(const Reward& reward) const {
+  AccountManager* account = AccountManager::Instance(world_);
   if (!account) return;
   // Always run on the account manager, which outlives the shell removed right after the hit.
   account->UpdateVar(std::string(PlayerRecord::Kills), reward.kills);
@@ -145,14 +134,14 @@ void ShellHit::Pay(World& world, const Reward& reward) const {
   if (reward.xp != 0) account->UpdateVar(std::string(PlayerRecord::Xp), reward.xp);
 }
 
-bool ShellHit::FiredByPlayer(World& world) const {
-  return ownerTag == Tags::Player && owned() && !RoomService::Of(world).offlineMode();
+bool ShellHit::FiredByPlayer() const {
+  return munition_.ownerTag == Tags::Player && owned() && !RoomService::Of(world_).offlineMode();
 }
 
-bool ShellHit::FiredByBot(World& world) const {
-  if (ownerTag != Tags::AllyTank || !owner || RoomService::Of(world).offlineMode()) return false;
-  auto* bot = owner->gameObject().GetComponent<AllyTank>();
-  return bot && bot->isBot;
+bool ShellHit::FiredByBot() const {
+  if (munition_.ownerTag != Tags::AllyTank || !munition_.owner || RoomService::Of(world_).offlineMode()) return false;
+  const Damageable* bot = Damageable::Of(munition_.owner->gameObject(), Tags::AllyTank);
+  return bot && bot->IsBot();
 }
 
 }  // namespace zirh

@@ -1,17 +1,16 @@
 // ShellHit: how a shell's hit on an object is resolved: the damage by victim kind, the kill
 // credit paid into the player record, the killfeed line and the removal of destructible objects.
-// The shell and the piercing shell share it; what differs between them is in its settings.
+// The shell and the piercing shell share it; what differs between them is in its rules.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace zirh {
 
+class Damageable;
 class GameObject;
-class NetworkView;
-class Transform;
+class ShellMunition;
 class World;
 
 class ShellHit {
@@ -26,22 +25,20 @@ class ShellHit {
     kSpaceShip = 1u << 5,
     kAll = (1u << 6) - 1,
   };
-  using KillfeedSender = std::function<void(const std::string& name1, const std::string& icon, const std::string& name2)>;
+  struct Rules {
+    // The shell multiplies kill money by the match's money factor; the piercing shell does not.
+    bool multiplyMoney = true;
+    // Who may be named for destroying the ally base.
+    unsigned baseKillers = kEnemyTurret | kEnemyTank;
+  };
 
-  // What the munition knows. A copy that did not fire keeps the template's damage and no owner.
-  float damage = 0;
-  Transform* owner = nullptr;
-  std::string ownerTag;
-  NetworkView* view = nullptr;  // the munition's own view: owned flag and the call to the room host
-  std::string enemyTank, enemyTurret, allyTank, allyTurret, base_;
-  KillfeedSender createKillfeed;
-  // The shell multiplies kill money by the match's money factor; the piercing shell does not.
-  bool multiplyMoney = true;
-  // Who may be named for destroying the ally base.
-  unsigned baseKillers = kEnemyTurret | kEnemyTank;
+  // Reads what the munition knows at the moment of the hit. A copy that did not fire keeps the
+  // template's damage and no owner.
+  explicit ShellHit(ShellMunition& munition);
+  ShellHit(ShellMunition& munition, Rules rules);
 
   // Damages the object by its tag and settles the kill; false when the hit counts as a miss.
-  bool Resolve(World& world, GameObject& victim) const;
+  bool Resolve(GameObject& victim) const;
 
  private:
   struct Reward {
@@ -49,17 +46,24 @@ class ShellHit {
   };
 
   bool owned() const;
-  bool OnPlayer(World& world, GameObject& victim) const;
-  bool OnEnemy(World& world, GameObject& victim, bool turret) const;
-  bool OnAlly(World& world, GameObject& victim, bool turret) const;
-  bool OnBase(World& world, GameObject& victim) const;
-  bool OnDestructible(World& world, GameObject& victim) const;
+  bool OnPlayer(GameObject& victim) const;
+  bool OnEnemy(GameObject& victim, bool turret) const;
+  bool OnAlly(GameObject& victim, bool turret) const;
+  bool OnBase(GameObject& victim) const;
+  bool OnDestructible(GameObject& victim) const;
+  // Calls the unit's TakeDamage and reads its health right after, when this machine's copy has
+  // applied the damage; null when the object has no unit of its tag's kind.
+  Damageable* Damage(GameObject& victim, float& health) const;
   // The killfeed line when the owner tag is one of the allowed killers; other tags send nothing.
-  void ReportKill(World& world, unsigned killers, const std::string& victimName) const;
+  void ReportKill(unsigned killers, const std::string& victimName) const;
   // Adds the reward to the record of the account signed in here, online only.
-  void Pay(World& world, const Reward& reward) const;
-  bool FiredByPlayer(World& world) const;
-  bool FiredByBot(World& world) const;
+  void Pay(const Reward& reward) const;
+  bool FiredByPlayer() const;
+  bool FiredByBot() const;
+
+  ShellMunition& munition_;
+  World& world_;
+  Rules rules_;
 };
 
 }  // namespace zirh

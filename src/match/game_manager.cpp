@@ -4,18 +4,18 @@
 
 #include "account/account_manager.h"
 #include "account/player_record.h"
-#include "combat/combat_vocabulary.h"
 #include "match/persistent.h"
-#include "platform/render/camera.h"
 #include "platform/net/room_service.h"
+#include "platform/render/camera.h"
 #include "platform/scene/content.h"
 #include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
-#include "platform/scene/world.h"
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 

@@ -1,7 +1,6 @@
 // Killfeed rows: spawning one for a kill announcement, filling it, stacking the shown rows.
 #include "match/killfeed.h"
 
-#include "combat/combat_vocabulary.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
@@ -10,6 +9,7 @@
 #include "platform/scene/world.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/text.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 

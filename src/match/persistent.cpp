@@ -1,9 +1,9 @@
 // The persistent objects.
 #include "match/persistent.h"
 
-#include "combat/combat_vocabulary.h"
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 

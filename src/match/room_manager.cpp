@@ -2,14 +2,14 @@
 #include "match/room_manager.h"
 
 #include "account/account_manager.h"
-#include "combat/combat_vocabulary.h"
 #include "match/game_manager.h"
 #include "match/launch_choice.h"
+#include "match/player_spawner.h"
 #include "platform/net/room_service.h"
 #include "platform/scene/type_builder.h"
 #include "platform/widgets/button.h"
-#include "player/player_manager.h"
 #include "ui/pop_up.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -89,10 +89,7 @@ void RoomManager::LoadInMatchScores() {
 void RoomManager::StartGame() {
   GameObject* manager = RoomService::Of(world()).Instantiate(std::string(Templates::PlayerManager), {}, 0);
   if (manager)
-    if (auto* pm = manager->GetComponent<PlayerManager>()) {
-      pm->selectedTank = currentTank;
-      pm->selectedBullet = currentBullet;
-    }
+    if (auto* pm = manager->GetComponent<PlayerSpawner>()) pm->TakeChoice(currentTank, currentBullet);
   if (playerCanvas) playerCanvas->SetActive(true);
   if (!RoomService::Of(world()).offlineMode()) LoadInMatchScores();
   if (GameManager* gm = GameManager::Instance(world())) gm->inGame = true;

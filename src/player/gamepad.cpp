@@ -1,9 +1,9 @@
 // The on-screen gamepad's values and the emote timer.
 #include "player/gamepad.h"
 
-#include "combat/combat_vocabulary.h"
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 

@@ -409,17 +409,14 @@ void PlayerController::RPC_ChangeNametag(std::string name) {
   if (nametagText) nametagText->text = std::move(name);
 }
 
-void PlayerController::TakeDamage(float damage) {
-  if (PV) PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
-}
-
 void PlayerController::Heal(float heal) {
   if (PV) PV->RPC("RPC_Heal", RpcTarget::All, heal);
 }
 
+std::string_view PlayerController::UnitTag() const { return Tags::Player; }
+
 void PlayerController::RPC_TakeDamage(float damage) {
-  const bool mine = PV && PV->IsMine();
-  if (!ReceiveDamage(currentHealth, healthBar.get(), damage, mine)) return;
+  if (!ApplyDamage(damage)) return;
   if (gameManager) gameManager->UpdateAllyCount(-1);
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
@@ -427,7 +424,7 @@ void PlayerController::RPC_TakeDamage(float damage) {
 }
 
 void PlayerController::RPC_Heal(float heal) {
-  ReceiveHeal(currentHealth, maxHealth, healthBar.get(), heal, PV && PV->IsMine());
+  ApplyHeal(heal);
 }
 
 void PlayerController::Die() {

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "combat/combat_vocabulary.h"
+#include "combat/damageable.h"
 #include "combat/shooter.h"
 #include "platform/net/network_view.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -17,19 +18,17 @@ class Camera;
 class CircleCollider2D;
 class GameManager;
 class Gamepad;
-class HealthBar;
 class PlayerManager;
 class Rigidbody2D;
 class Slider;
 class SoundManager;
 class Text;
 
-class PlayerController : public Shooter {
+class PlayerController : public Shooter, public DamageableUnit<PlayerController> {
   ZIRH_COMPONENT(PlayerController)
  public:
   bool showComponents = false;
   std::vector<Ref<Transform>> firePoints;
-  Ref<HealthBar> healthBar;
   Ref<Slider> reloadBar;
   Ref<Transform> playerCanvas;
   Ref<GameObject> headlightParent;
@@ -43,12 +42,10 @@ class PlayerController : public Shooter {
   Tank currentTank = Tank::Blue;
   float moveSpeed = 0, rotateSpeed = 0;
   float bulletDamage = 0, bulletSpeed = 0, bulletSpread = 0;
-  float maxHealth = 0;
   float reloadTime = 0;
   int magazineSize = 0;
   float fireRate = 0;
   bool inBush = false;
-  float currentHealth = 0;
   std::string PVName;
   std::string defaultBullet;
   float trackDelay = 0.5f, trackDistance = 0.5f;
@@ -91,6 +88,8 @@ class PlayerController : public Shooter {
   std::vector<float> dropTimes{DropKinds::DefaultTimes.begin(), DropKinds::DefaultTimes.end()};
   Ref<Transform> killer;
 
+  PlayerController() : DamageableUnit(0) {}
+
   // A short camera jolt and roll; also run when the tank is hit and survives.
   void StartShake();
   // Leaves track marks while the tank moves; nothing in the tank starts it.
@@ -102,8 +101,10 @@ class PlayerController : public Shooter {
   // The shot sound: always "Shoot", whatever is asked for.
   void PlaySound(std::string sound);
 
-  void TakeDamage(float damage);
-  void Heal(float heal);
+  void Heal(float heal) override;
+  std::string_view UnitTag() const override;
+  std::string_view KillfeedName() const override { return PVName; }
+  bool IsHidden() const override { return inBush; }
   void Die();
 
   void RPC_ChangeNametag(std::string name);

@@ -1,13 +1,13 @@
 // The player's spawner: spawn positions per map, template and bullet mapping, respawn.
 #include "player/player_manager.h"
 
-#include "combat/combat_vocabulary.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/camera.h"
 #include "platform/scene/type_builder.h"
 #include "platform/widgets/text.h"
 #include "player/player_controller.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
 
@@ -23,6 +23,11 @@ void PlayerManager::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>
 
 void PlayerManager::OnFirstFrame() {
   if (PV && PV->IsMine()) CreateController();
+}
+
+void PlayerManager::TakeChoice(const std::string& tank, const std::string& bullet) {
+  selectedTank = tank;
+  selectedBullet = bullet;
 }
 
 Vec3 PlayerManager::SpawnPosition(std::string_view scene, bool enemy, Random& random, Vec3 previous) {

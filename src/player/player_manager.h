@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "match/player_spawner.h"
 #include "platform/net/network_view.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
@@ -12,7 +13,7 @@
 
 namespace zirh {
 
-class PlayerManager : public Component {
+class PlayerManager : public Component, public PlayerSpawner {
   ZIRH_COMPONENT(PlayerManager)
  public:
   Ref<NetworkView> PV;
@@ -22,6 +23,8 @@ class PlayerManager : public Component {
   std::string tankName;
   Vec3 randomPos;
 
+  // The scene router's hand-over: the garage's tank and bullet.
+  void TakeChoice(const std::string& tank, const std::string& bullet) override;
   // Draws the spawn position, maps the selection to a template and spawns the tank.
   void CreateController();
   // Called by the tank at its death: shows the notice and respawns after delay seconds.

@@ -82,6 +82,10 @@ Victim Spawn(World& world, const std::string& kind, float health) {
     auto* tank = room.Instantiate("Tank-Blue", at, 0)->GetComponent<PlayerController>();
     tank->maxHealth = health;
     v = {kind, &tank->gameObject(), HealthOf(tank)};
+  } else if (kind == "Player on the enemy side") {  // a player's tank tagged "Enemy/Tank"
+    auto* tank = room.Instantiate("Enemy-Tank", at, 0)->GetComponent<PlayerController>();
+    tank->maxHealth = health;
+    v = {kind, &tank->gameObject(), HealthOf(tank)};
   } else if (kind == "Enemy/Turret") {
     auto* t = &Unit<EnemyTurret>(world, {at.x, at.y}, kind, health);
     v = {kind, &t->gameObject(), HealthOf(t)};
@@ -161,6 +165,7 @@ TEST_F(ProjectileTest, DamageAndExplosionByWhatWasHit) {
       {"Player", "Ally/Tank", 3, true},    {"Player", "Ally/Turret", 3, true},
       {"Enemy/Tank", "Player", 3, true},   {"Enemy/Tank", "Base", 3, true},
       {"Player", "Base", 4, false},  // players' shells do not hurt the base
+      {"Player", "Player on the enemy side", 4, true},  // its tag names a kind of unit it is not
       {"Player", "Wall", 0, false},
   };
   for (const Case& c : cases) {

@@ -4,14 +4,14 @@
 #include <thread>
 
 #include "ai/base.h"
-#include "multi/multi_fixture.h"
-#include "combat/combat_vocabulary.h"
 #include "match/persistent.h"
+#include "multi/multi_fixture.h"
 #include "platform/cloud/cloud_services.h"
 #include "platform/cloud/cloud_test_support.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
 #include "ui/pop_up.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh::test {
 

@@ -11,43 +11,49 @@ thread_local httplib::Client* workerHttp = nullptr;
 
 CloudClient::CloudClient(CloudSettings settings) : settings_(std::move(settings)) {
   int count = settings_.workerThreads < 1 ? 1 : settings_.workerThreads;
-  for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+  for (int i = 0; i < count; ++i)
+    workers_.emplace_back([queue = queue_, settings = settings_] { Work(*queue, settings); });
 }
 
 CloudClient::~CloudClient() {
   {
-    std::lock_guard lock(jobsMutex_);
-    stopping_ = true;
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopping = true;
   }
-  jobReady_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  queue_->ready.notify_all();
+  // The last reference may go with a finished job on one of our own workers: that worker cannot
+  // join itself, so it is left to leave its loop on its own, holding the queue.
+  for (auto& worker : workers_) {
+    if (worker.get_id() == std::this_thread::get_id()) worker.detach();
+    else worker.join();
+  }
 }
 
 void CloudClient::Post(std::function<void()> job) {
   {
-    std::lock_guard lock(jobsMutex_);
-    jobs_.push_back(std::move(job));
+    std::lock_guard lock(queue_->mutex);
+    queue_->jobs.push_back(std::move(job));
   }
-  jobReady_.notify_one();
+  queue_->ready.notify_one();
 }
 
-void CloudClient::Work() {
-  httplib::Client http(settings_.backendUrl);
+void CloudClient::Work(JobQueue& queue, const CloudSettings& settings) {
+  httplib::Client http(settings.backendUrl);
   http.set_keep_alive(true);
   http.set_tcp_nodelay(true);  // a request goes out in two writes; Nagle would hold the second
-  http.set_connection_timeout(settings_.connectTimeoutSeconds);
-  http.set_read_timeout(settings_.readTimeoutSeconds);
-  http.set_write_timeout(settings_.readTimeoutSeconds);
+  http.set_connection_timeout(settings.connectTimeoutSeconds);
+  http.set_read_timeout(settings.readTimeoutSeconds);
+  http.set_write_timeout(settings.readTimeoutSeconds);
   workerHttp = &http;
   while (true) {
     std::function<void()> job;
     {
-      std::unique_lock lock(jobsMutex_);
-      jobReady_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      std::unique_lock lock(queue.mutex);
+      queue.ready.wait(lock, [&] { return queue.stopping || !queue.jobs.empty(); });
       // Requests not yet started when the client goes away are dropped; their tasks stay not done.
-      if (stopping_) break;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      if (queue.stopping) break;
+      job = std::move(queue.jobs.front());
+      queue.jobs.pop_front();
     }
     job();
   }

@@ -63,18 +63,24 @@ class CloudClient {
   std::string ClearSession();
 
  private:
+  // The job queue outlives the client: a job may drop the last reference to the client on a
+  // worker thread, which then still has to find the queue to stop.
+  struct JobQueue {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+  };
+
   void Post(std::function<void()> job);
-  void Work();
+  static void Work(JobQueue& queue, const CloudSettings& settings);
 
   CloudSettings settings_;
   mutable std::mutex sessionMutex_;
   std::optional<CloudUser> user_;
   std::string token_;
 
-  std::mutex jobsMutex_;
-  std::condition_variable jobReady_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
+  std::shared_ptr<JobQueue> queue_ = std::make_shared<JobQueue>();
   std::vector<std::thread> workers_;
 };
 

@@ -1,5 +1,5 @@
 // The selection-name table, drop-time indices and shot templates.
-#include "combat/combat_vocabulary.h"
+#include "vocabulary/combat_vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The mapping tables of the combat vocabulary.
-#include "combat/combat_vocabulary.h"
+#include "vocabulary/combat_vocabulary.h"
 
 #include <algorithm>
 

@@ -1,0 +1,39 @@
+// The munitions' common data, lifetime and killfeed call.
+#include "combat/munition.h"
+
+#include "match/killfeed.h"
+#include "platform/net/room_service.h"
+#include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/type_builder.h"
+
+namespace zirh {
+
+void Munition::Describe(TypeBuilder<Munition>& t) {
+  t.Field("lifeTime", &Munition::lifeTime)
+      .Field("damage", &Munition::damage)
+      .Field("ownerTag", &Munition::ownerTag)
+      .Rpc("RPC_CreateKillfeed", &Munition::RPC_CreateKillfeed);
+}
+ZIRH_REGISTER_COMPONENT(Munition, Component)
+
+void Munition::OnCreate() {
+  PV = Ref<NetworkView>(GetComponent<NetworkView>());
+  rb = Ref<Rigidbody2D>(GetComponent<Rigidbody2D>());
+}
+
+void Munition::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
+
+Sequence Munition::LateDestroy(float time) {
+  co_await Wait(time);
+  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
+}
+
+void Munition::CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2) {
+  if (PV) PV->RPC("RPC_CreateKillfeed", RpcTarget::All, name1, icon, name2);
+}
+
+void Munition::RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2) {
+  Killfeed::Announce(world(), name1, icon, name2);
+}
+
+}  // namespace zirh
