@@ -121,6 +121,8 @@ struct RoomService::Sample {
 
 RoomService::RoomService(World& world) : world_(world) {}
 
+RoomService& RoomService::Of(World& world) { return world.Service<RoomService>(world); }
+
 RoomService::~RoomService() = default;
 
 // --- connection ------------------------------------------------------------------------------

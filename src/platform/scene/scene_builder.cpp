@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/scene/component.h"
+#include "platform/scene/content_file.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/content_file.h"
 #include "platform/scene/scene_builder.h"
 
 namespace zirh {
