@@ -78,6 +78,9 @@ template <class C> const TypeInfo* BuildType(const char* name, const TypeInfo* b
   return info;
 }
 
+// Out of line, so that the list's growth is compiled once and not in every describing file.
+void AddField(std::vector<FieldInfo>& fields, FieldInfo field);
+
 template <class C> struct TypeRegistrar {
   TypeRegistrar() { TypeRegistry::Get().Add(C::StaticType()); }
 };
@@ -133,9 +136,9 @@ template <class T>
 template <class F, class Owner>
   requires std::is_base_of_v<Owner, T>
 FieldList<T>& FieldList<T>::Field(const char* name, F Owner::*member) {
-  fields_.push_back({name, [member](void* object, const nlohmann::json& value, FieldReader& reader) {
-                       FieldCodec<F>::Read(value, static_cast<T*>(object)->*member, reader);
-                     }});
+  detail::AddField(fields_, {name, [member](void* object, const nlohmann::json& value, FieldReader& reader) {
+                              FieldCodec<F>::Read(value, static_cast<T*>(object)->*member, reader);
+                            }});
   return *this;
 }
 }  // namespace zirh

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/game_object.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 
@@ -54,6 +55,8 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 std::vector<const TypeInfo*> TypeRegistry::All() const { return types_; }
 
 namespace detail {
+
+void AddField(std::vector<FieldInfo>& fields, FieldInfo field) { fields.push_back(std::move(field)); }
 
 std::string JsonKind(const nlohmann::json& j) {
   switch (j.type()) {

@@ -376,6 +376,23 @@ void World::LoadSceneNow(const std::string& name) {
   sceneLoaded.Invoke(name);
 }
 
+Component* World::FindInstance(std::type_index type) const {
+  auto it = instances_.find(type);
+  return it == instances_.end() ? nullptr : it->second.get();
+}
+
+void World::SetInstanceOf(std::type_index type, Component* instance) { instances_[type] = Ref<Component>(instance); }
+
+void* World::FindServiceOf(std::type_index type) const {
+  auto it = services_.find(type);
+  return it == services_.end() ? nullptr : it->second.get();
+}
+
+void World::AddService(std::type_index type, std::shared_ptr<void> service) {
+  services_[type] = service;
+  serviceOrder_.push_back(std::move(service));
+}
+
 void World::AddSystem(WorldSystem* system) {
   systems_.push_back(system);
   std::stable_sort(systems_.begin(), systems_.end(), [](WorldSystem* a, WorldSystem* b) { return a->order() < b->order(); });

@@ -90,23 +90,16 @@ class World {
   Event<const std::string&> sceneLoaded;
 
   // Per-world singletons: the Instance of a controller class.
-  template <class T> T* GetInstance() const {
-    auto it = instances_.find(typeid(T));
-    return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
-  template <class T> void SetInstance(T* instance) { instances_[typeid(T)] = Ref<Component>(instance); }
+  template <class T> T* GetInstance() const { return static_cast<T*>(FindInstance(typeid(T))); }
+  template <class T> void SetInstance(T* instance) { SetInstanceOf(typeid(T), instance); }
 
   // Platform services (physics, room service, renderer...), created on first use.
-  template <class T> T* FindService() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
+  template <class T> T* FindService() const { return static_cast<T*>(FindServiceOf(typeid(T))); }
   template <class T, class... A> T& Service(A&&... args) {
     if (T* s = FindService<T>()) return *s;
     auto owned = std::make_shared<T>(std::forward<A>(args)...);
     T* raw = owned.get();
-    services_[typeid(T)] = owned;
-    serviceOrder_.push_back(owned);
+    AddService(typeid(T), std::move(owned));
     if constexpr (std::is_base_of_v<WorldSystem, T>) AddSystem(raw);
     return *raw;
   }
@@ -116,6 +109,12 @@ class World {
   void Trace(nlohmann::json event) const;
 
  private:
+  // The lookups behind the templates above, compiled once.
+  Component* FindInstance(std::type_index type) const;
+  void SetInstanceOf(std::type_index type, Component* instance);
+  void* FindServiceOf(std::type_index type) const;
+  void AddService(std::type_index type, std::shared_ptr<void> service);
+
   friend class GameObject;
   friend class Component;
   friend class SceneBuilder;
