@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "backend/email_address.h"
@@ -33,6 +34,12 @@ AuthError CheckCredentials(const std::string& email, const std::string& password
   return AuthError::None;
 }
 
+// Characters, not bytes: "şşşş" is four. The JSON parser has checked the text is UTF-8 already,
+// so every byte that is not a continuation byte starts a code point.
+std::size_t CodePoints(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 std::int64_t AuthService::NowMs() {
@@ -59,13 +66,20 @@ std::string AuthService::StartSession(const std::string& uid) {
   return token;
 }
 
-AuthOutcome AuthService::CreateAccount(const std::string& rawEmail, const std::string& password) {
+AuthOutcome AuthService::CreateAccount(const std::string& rawEmail, const std::string& password, const std::string& clientAddress) {
   AuthOutcome outcome;
   std::string email = EmailAddress::Normalize(rawEmail);
   outcome.error = CheckCredentials(email, password);
   if (outcome.error != AuthError::None) return outcome;
-  if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength) {
+  std::size_t length = CodePoints(password);
+  if (length < kMinPasswordLength || length > kMaxPasswordLength) {
     outcome.error = AuthError::WeakPassword;
+    return outcome;
+  }
+  // Counted before the e-mail is looked up, so probing for taken addresses spends sign-ups too.
+  if (std::int64_t wait = signUps_.Take(clientAddress, NowMs()); wait > 0) {
+    outcome.error = AuthError::TooManySignUps;
+    outcome.retryAfterMs = wait;
     return outcome;
   }
   if (store_.FindAccountByEmail(email)) {
@@ -87,13 +101,13 @@ AuthOutcome AuthService::CreateAccount(const std::string& rawEmail, const std::s
   return outcome;
 }
 
-AuthOutcome AuthService::SignIn(const std::string& rawEmail, const std::string& password) {
+AuthOutcome AuthService::SignIn(const std::string& rawEmail, const std::string& password, const std::string& clientAddress) {
   AuthOutcome outcome;
   std::string email = EmailAddress::Normalize(rawEmail);
   outcome.error = CheckCredentials(email, password);
   if (outcome.error != AuthError::None) return outcome;
-  std::int64_t now = NowMs();
-  if (std::int64_t wait = throttle_.WaitMs(email, now); wait > 0) {
+  // Counted as a failure from here on, before the slow hash; a right password takes it back.
+  if (std::int64_t wait = throttle_.Begin(email, clientAddress, NowMs()); wait > 0) {
     outcome.error = AuthError::TooManyAttempts;
     outcome.retryAfterMs = wait;
     return outcome;
@@ -103,12 +117,11 @@ AuthOutcome AuthService::SignIn(const std::string& rawEmail, const std::string& 
     outcome.error = AuthError::UserNotFound;
     return outcome;
   }
-  if (password.size() > kMaxPasswordLength || !hasher_.Verify(account->passwordHash, password)) {
-    throttle_.RecordFailure(email, NowMs());
+  if (CodePoints(password) > kMaxPasswordLength || !hasher_.Verify(account->passwordHash, password)) {
     outcome.error = AuthError::WrongPassword;
     return outcome;
   }
-  throttle_.RecordSuccess(email);
+  throttle_.Succeeded(email, clientAddress);
   outcome.token = StartSession(account->uid);
   outcome.account = std::move(*account);
   return outcome;

@@ -8,6 +8,7 @@
 #include "backend/account_store.h"
 #include "backend/password_hasher.h"
 #include "backend/sign_in_throttle.h"
+#include "backend/sign_up_limiter.h"
 
 namespace zirh::server {
 
@@ -21,6 +22,7 @@ enum class AuthError {
   UserNotFound,
   WrongPassword,
   TooManyAttempts,
+  TooManySignUps,
   Internal,
 };
 
@@ -28,22 +30,23 @@ struct AuthOutcome {
   AuthError error = AuthError::None;
   AccountRecord account;
   std::string token;        // the session token, handed to the client once
-  std::int64_t retryAfterMs = 0;  // with TooManyAttempts
+  std::int64_t retryAfterMs = 0;  // with TooManyAttempts and TooManySignUps
 };
 
 enum class TokenCheck { Valid, Unknown, Expired };
 
 class AuthService {
  public:
-  // NIST SP 800-63B's minimum length for a memorised secret.
+  // NIST SP 800-63B's minimum length for a memorised secret, in characters (code points).
   static constexpr std::size_t kMinPasswordLength = 8;
   static constexpr std::size_t kMaxPasswordLength = 1024;
 
-  AuthService(AccountStore& store, PasswordHasher& hasher, std::int64_t sessionTtlMs)
-      : store_(store), hasher_(hasher), sessionTtlMs_(sessionTtlMs) {}
+  AuthService(AccountStore& store, PasswordHasher& hasher, std::int64_t sessionTtlMs, int signUpsPerHour)
+      : store_(store), hasher_(hasher), signUps_(signUpsPerHour), sessionTtlMs_(sessionTtlMs) {}
 
-  AuthOutcome CreateAccount(const std::string& email, const std::string& password);
-  AuthOutcome SignIn(const std::string& email, const std::string& password);
+  // `clientAddress` is where the request came from; the limits on guessing and sign-ups count by it.
+  AuthOutcome CreateAccount(const std::string& email, const std::string& password, const std::string& clientAddress);
+  AuthOutcome SignIn(const std::string& email, const std::string& password, const std::string& clientAddress);
   void SignOut(const std::string& token);
   // The uid of the session `token` belongs to, when it is valid.
   TokenCheck Check(const std::string& token, std::string& uid);
@@ -57,6 +60,7 @@ class AuthService {
   AccountStore& store_;
   PasswordHasher& hasher_;
   SignInThrottle throttle_;
+  SignUpLimiter signUps_;
   std::int64_t sessionTtlMs_;
   std::atomic<std::int64_t> lastPurgeMs_{0};
 };

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "backend/backend_config.h"
 
@@ -25,7 +24,7 @@ class Backend {
 
   // Opens the store and binds the port; on failure returns false and says why.
   bool Start(std::string& error);
-  // Serves requests on a thread of its own until Stop.
+  // Serves requests on the HTTP server's own threads until Stop.
   void Serve();
   void Stop();
 
@@ -42,7 +41,6 @@ class Backend {
   std::unique_ptr<Metrics> metrics_;
   std::unique_ptr<HttpApi> api_;
   std::unique_ptr<HttpServer> http_;
-  std::thread thread_;
 };
 
 }  // namespace zirh::server

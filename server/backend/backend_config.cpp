@@ -52,9 +52,35 @@ void AddBackendOptions(CLI::App& app, BackendConfig& config) {
       ->envname("ZIRH_BODY_LIMIT")
       ->check(CLI::Range(std::size_t{256}, std::size_t{64} << 20))
       ->capture_default_str();
-  app.add_option("--http-threads", config.httpThreads, "HTTP worker threads (each serves one connection at a time)")
+  app.add_option("--header-limit", config.headerLimit, "Largest request line and header fields together, in bytes; larger get 431")
+      ->envname("ZIRH_HEADER_LIMIT")
+      ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 20))
+      ->capture_default_str();
+  app.add_option("--max-headers", config.maxHeaders, "Most header fields in one request; more get 431")
+      ->envname("ZIRH_MAX_HEADERS")
+      ->check(CLI::Range(8, 1000))
+      ->capture_default_str();
+  app.add_option("--request-timeout", config.requestTimeoutSeconds,
+                 "Seconds within which a request's headers and body must all arrive; slower ones are dropped")
+      ->envname("ZIRH_REQUEST_TIMEOUT")
+      ->check(CLI::Range(0.1, 600.0))
+      ->capture_default_str();
+  app.add_option("--max-connections", config.maxConnections, "Open HTTP connections in all; more are refused with 503")
+      ->envname("ZIRH_MAX_CONNECTIONS")
+      ->check(CLI::Range(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--max-connections-per-address", config.maxConnectionsPerAddress,
+                 "Open HTTP connections from one client address (an IPv6 /64); more are refused with 429")
+      ->envname("ZIRH_MAX_CONNECTIONS_PER_ADDRESS")
+      ->check(CLI::Range(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--http-io-threads", config.httpIoThreads, "Threads reading and writing every HTTP connection")
+      ->envname("ZIRH_HTTP_IO_THREADS")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_option("--http-threads", config.httpThreads, "Threads running request handlers (store reads and writes)")
       ->envname("ZIRH_HTTP_THREADS")
-      ->check(CLI::Range(2, 1024))
+      ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--hash-concurrency", config.hashConcurrency, "Password hashes computed at once (64 MiB each)")
       ->envname("ZIRH_HASH_CONCURRENCY")
@@ -67,6 +93,16 @@ void AddBackendOptions(CLI::App& app, BackendConfig& config) {
   app.add_option("--keep-alive-seconds", config.keepAliveSeconds, "Seconds an idle connection stays open")
       ->envname("ZIRH_KEEP_ALIVE_SECONDS")
       ->check(CLI::Range(1, 3600))
+      ->capture_default_str();
+  app.add_option("--sign-ups-per-hour", config.signUpsPerHour,
+                 "Accounts one client address may create per hour (all of them at once from a fresh address)")
+      ->envname("ZIRH_SIGN_UPS_PER_HOUR")
+      ->check(CLI::Range(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--record-quota", config.recordQuotaBytes,
+                 "Largest size of one player record (users/<uid>) in bytes; writes past it get 413 quota-exceeded")
+      ->envname("ZIRH_RECORD_QUOTA")
+      ->check(CLI::Range(std::int64_t{1024}, std::int64_t{64} << 20))
       ->capture_default_str();
 }
 

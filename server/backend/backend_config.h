@@ -21,10 +21,18 @@ struct BackendConfig {
   std::string gameVersion = "1.0";  // the remote "GameVersion"; "BAKIM" means maintenance
   std::int64_t sessionTtlSeconds = 7 * 24 * 3600;
   std::size_t bodyLimit = 64 * 1024;
-  int httpThreads = 64;  // cpp-httplib holds one per open connection
+  std::size_t headerLimit = 16 * 1024;
+  int maxHeaders = 64;
+  double requestTimeoutSeconds = 10;  // headers and body of one request together
+  int maxConnections = 2048;
+  int maxConnectionsPerAddress = 64;
+  int httpIoThreads = 2;  // serve every connection
+  int httpThreads = 32;  // run the handlers (store reads and writes)
   int hashConcurrency = 2;  // argon2id hashes at once, 64 MiB each
   int keepAliveRequests = 100;
   int keepAliveSeconds = 5;
+  int signUpsPerHour = 10;  // per client address
+  std::int64_t recordQuotaBytes = 16 * 1024;  // per player record, users/<uid>
 
   // The data directory, after the defaults.
   std::string ResolvedDataDir() const;

@@ -1,4 +1,4 @@
-// Worker threads taking connections from a bounded queue.
+// Worker threads taking jobs from a bounded queue.
 #include "backend/bounded_thread_pool.h"
 
 namespace zirh::server {
@@ -7,23 +7,24 @@ BoundedThreadPool::BoundedThreadPool(int threads, std::size_t maxQueued) : maxQu
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-BoundedThreadPool::~BoundedThreadPool() { shutdown(); }
+BoundedThreadPool::~BoundedThreadPool() { Shutdown(); }
 
-void BoundedThreadPool::enqueue(std::function<void()> job) {
-  std::unique_lock lock(mutex_);
-  spaceFree_.wait(lock, [&] { return jobs_.size() < maxQueued_ || stopping_; });
-  jobs_.push_back(std::move(job));
-  jobReady_.notify_one();
-}
-
-void BoundedThreadPool::shutdown() {
+bool BoundedThreadPool::TryPost(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ && threads_.empty()) return;
+    if (stopping_ || jobs_.size() >= maxQueued_) return false;
+    jobs_.push_back(std::move(job));
+  }
+  jobReady_.notify_one();
+  return true;
+}
+
+void BoundedThreadPool::Shutdown() {
+  {
+    std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   jobReady_.notify_all();
-  spaceFree_.notify_all();
   for (auto& t : threads_) t.join();
   threads_.clear();
 }
@@ -34,11 +35,10 @@ void BoundedThreadPool::Work() {
     {
       std::unique_lock lock(mutex_);
       jobReady_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
-      // Jobs own their sockets, so queued ones still run (and close them) when stopping.
+      // Queued jobs still run when stopping: each answers a request someone waits for.
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
-      spaceFree_.notify_one();
     }
     job();
   }

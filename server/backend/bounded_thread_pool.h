@@ -1,26 +1,28 @@
-// The HTTP server's worker pool, with a bounded queue so a flood of connections waits in the
-// kernel's backlog instead of growing memory without end.
+// Worker threads for the slow part of requests (store reads and writes, password hashes), with a
+// bounded queue: when it is full the caller refuses the work at once instead of growing memory.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-
 namespace zirh::server {
 
-class BoundedThreadPool : public httplib::TaskQueue {
+class BoundedThreadPool {
  public:
   BoundedThreadPool(int threads, std::size_t maxQueued);
-  ~BoundedThreadPool() override;
+  ~BoundedThreadPool();
+  BoundedThreadPool(const BoundedThreadPool&) = delete;
+  BoundedThreadPool& operator=(const BoundedThreadPool&) = delete;
 
-  // Blocks the accepting thread while the queue is full.
-  void enqueue(std::function<void()> job) override;
-  void shutdown() override;
+  // Queues `job`; false (and the job dropped) when the queue is full or the pool stopping.
+  bool TryPost(std::function<void()> job);
+  // Runs what is queued, then joins the threads.
+  void Shutdown();
 
  private:
   void Work();
@@ -28,7 +30,6 @@ class BoundedThreadPool : public httplib::TaskQueue {
   std::size_t maxQueued_;
   std::mutex mutex_;
   std::condition_variable jobReady_;
-  std::condition_variable spaceFree_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -1,7 +1,6 @@
 // Handlers of the HTTP API. Every failure answers JSON {"error": kind, "message": text}.
 #include "backend/http_api.h"
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -28,16 +27,16 @@ struct ApiError {
   throw ApiError{status, std::move(kind), std::move(message)};
 }
 
-void SendJson(httplib::Response& res, int status, const json& body) {
+void SendJson(HttpResponse& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+  res.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void SendError(httplib::Response& res, int status, const std::string& kind, const std::string& message) {
-  SendJson(res, status, json{{"error", kind}, {"message", message}});
+void SendError(HttpResponse& res, int status, const std::string& kind, const std::string& message) {
+  res = HttpResponse::Error(status, kind, message);
 }
 
-json ParseObject(const httplib::Request& req) {
+json ParseObject(const HttpRequest& req) {
   json body = json::parse(req.body, nullptr, false);
   if (body.is_discarded()) Fail(400, "bad-json", "the request body is not valid JSON");
   if (!body.is_object()) Fail(400, "bad-json", "the request body must be a JSON object");
@@ -109,25 +108,24 @@ AuthErrorInfo Describe(AuthError error) {
     case AuthError::MissingEmail: return {400, "missing-email", "an e-mail address is required"};
     case AuthError::MissingPassword: return {400, "missing-password", "a password is required"};
     case AuthError::InvalidEmail: return {400, "invalid-email", "the e-mail address is not valid"};
-    case AuthError::WeakPassword: return {400, "weak-password", "the password must have at least 8 characters"};
+    case AuthError::WeakPassword: return {400, "weak-password", "the password must have 8 to 1024 characters"};
     case AuthError::EmailAlreadyInUse: return {409, "email-already-in-use", "an account with this e-mail exists already"};
     case AuthError::UserNotFound: return {404, "user-not-found", "no account has this e-mail address"};
     case AuthError::WrongPassword: return {401, "wrong-password", "the password is wrong"};
     case AuthError::TooManyAttempts: return {429, "too-many-attempts", "too many failed sign-ins; wait and try again"};
+    case AuthError::TooManySignUps: return {429, "too-many-attempts", "too many accounts created from your address; wait and try again"};
     default: return {500, "internal", "the account could not be processed; try again"};
   }
 }
 
-void SendAuthError(httplib::Response& res, const AuthOutcome& outcome) {
+void SendAuthError(HttpResponse& res, const AuthOutcome& outcome) {
   AuthErrorInfo info = Describe(outcome.error);
-  if (outcome.error == AuthError::TooManyAttempts) {
-    res.set_header("Retry-After", std::to_string((outcome.retryAfterMs + 999) / 1000));
-  }
   SendError(res, info.status, info.kind, info.message);
+  if (outcome.retryAfterMs > 0) res.SetHeader("Retry-After", std::to_string((outcome.retryAfterMs + 999) / 1000));
 }
 
-std::string BearerToken(const httplib::Request& req) {
-  const std::string header = req.get_header_value("Authorization");
+std::string BearerToken(const HttpRequest& req) {
+  const std::string header = req.Header("Authorization");
   const std::string prefix = "Bearer ";
   if (header.compare(0, prefix.size(), prefix) != 0) return {};
   return header.substr(prefix.size());
@@ -158,7 +156,7 @@ auto HttpApi::Timed(const char* operation, F&& body) {
   }
 }
 
-bool HttpApi::Authenticate(const httplib::Request& req, httplib::Response& res, std::string& uid) {
+bool HttpApi::Authenticate(const HttpRequest& req, HttpResponse& res, std::string& uid) {
   std::string token = BearerToken(req);
   if (token.empty()) {
     SendError(res, 401, "unauthenticated", "sign in first: send \"Authorization: Bearer <token>\"");
@@ -176,29 +174,29 @@ bool HttpApi::Authenticate(const httplib::Request& req, httplib::Response& res, 
   return true;
 }
 
-void HttpApi::CreateAccount(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::CreateAccount(const HttpRequest& req, HttpResponse& res) {
   json body = ParseObject(req);
-  AuthOutcome outcome = Timed("create_account", [&] { return auth_.CreateAccount(StringField(body, "email"), StringField(body, "password")); });
+  AuthOutcome outcome = Timed("create_account", [&] { return auth_.CreateAccount(StringField(body, "email"), StringField(body, "password"), req.clientAddress); });
   if (outcome.error != AuthError::None) return SendAuthError(res, outcome);
   SendJson(res, 201, json{{"uid", outcome.account.uid}, {"token", outcome.token}, {"email", outcome.account.email}});
 }
 
-void HttpApi::SignIn(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::SignIn(const HttpRequest& req, HttpResponse& res) {
   json body = ParseObject(req);
-  AuthOutcome outcome = Timed("sign_in", [&] { return auth_.SignIn(StringField(body, "email"), StringField(body, "password")); });
+  AuthOutcome outcome = Timed("sign_in", [&] { return auth_.SignIn(StringField(body, "email"), StringField(body, "password"), req.clientAddress); });
   if (outcome.error != AuthError::None) return SendAuthError(res, outcome);
   SendJson(res, 200, json{{"uid", outcome.account.uid}, {"token", outcome.token}, {"email", outcome.account.email},
                           {"displayName", outcome.account.displayName}});
 }
 
-void HttpApi::SignOut(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::SignOut(const HttpRequest& req, HttpResponse& res) {
   std::string uid;
   if (!Authenticate(req, res, uid)) return;
   Timed("sign_out", [&] { auth_.SignOut(BearerToken(req)); });
   res.status = 204;
 }
 
-void HttpApi::UpdateProfile(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::UpdateProfile(const HttpRequest& req, HttpResponse& res) {
   std::string uid;
   if (!Authenticate(req, res, uid)) return;
   json body = ParseObject(req);
@@ -209,25 +207,25 @@ void HttpApi::UpdateProfile(const httplib::Request& req, httplib::Response& res)
   SendJson(res, 200, json{{"uid", uid}, {"displayName", name}});
 }
 
-void HttpApi::ReadTree(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::ReadTree(const HttpRequest& req, HttpResponse& res) {
   std::string uid;
   if (!Authenticate(req, res, uid)) return;
-  TreePath path = ParsePath(req.matches.size() > 1 ? req.matches[1].str() : std::string());
+  TreePath path = ParsePath(req.pathRest);
   RequireReadable(path);
   std::optional<TreePath> orderBy;
-  if (req.has_param("orderBy")) {
-    orderBy = ParsePath(req.get_param_value("orderBy"));
+  if (req.HasParam("orderBy")) {
+    orderBy = ParsePath(req.Param("orderBy"));
     if (orderBy->IsRoot()) Fail(400, "bad-path", "orderBy needs the name of a child");
   }
   std::vector<TreeLeaf> leaves = Timed("read", [&] { return store_.ReadLeaves(path); });
   res.status = 200;
-  res.set_content(orderBy ? OrderedChildrenText(path, leaves, *orderBy) : SubtreeText(path, leaves), "application/json");
+  res.SetContent(orderBy ? OrderedChildrenText(path, leaves, *orderBy) : SubtreeText(path, leaves), "application/json");
 }
 
-void HttpApi::WriteValue(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::WriteValue(const HttpRequest& req, HttpResponse& res) {
   std::string uid;
   if (!Authenticate(req, res, uid)) return;
-  TreePath path = ParsePath(req.matches[1].str());
+  TreePath path = ParsePath(req.pathRest);
   RequireWritable(path, uid);
   json body = ParseObject(req);
   if (!body.contains("value")) Fail(400, "bad-request", "the body needs {\"value\": ...}");
@@ -236,8 +234,8 @@ void HttpApi::WriteValue(const httplib::Request& req, httplib::Response& res) {
   SendJson(res, 200, json{{"value", ToJson(value)}});
 }
 
-void HttpApi::AddValue(const httplib::Request& req, httplib::Response& res) {
-  std::string target = req.matches[1].str();
+void HttpApi::AddValue(const HttpRequest& req, HttpResponse& res) {
+  const std::string& target = req.pathRest;
   const std::string suffix = ":add";
   if (target.size() < suffix.size() || target.compare(target.size() - suffix.size(), suffix.size(), suffix) != 0) {
     Fail(404, "not-found", "POST on the database is only <path>:add");
@@ -253,7 +251,7 @@ void HttpApi::AddValue(const httplib::Request& req, httplib::Response& res) {
   SendJson(res, 200, json{{"value", value}});
 }
 
-void HttpApi::UpdatePaths(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::UpdatePaths(const HttpRequest& req, HttpResponse& res) {
   std::string uid;
   if (!Authenticate(req, res, uid)) return;
   json body = ParseObject(req);
@@ -268,7 +266,7 @@ void HttpApi::UpdatePaths(const httplib::Request& req, httplib::Response& res) {
   SendJson(res, 200, json{{"written", writes.size()}});
 }
 
-void HttpApi::Settings(const httplib::Request& req, httplib::Response& res) {
+void HttpApi::Settings(const HttpRequest& req, HttpResponse& res) {
   // The attribute records a client sends may hold anything an object holds; none changes the answer yet.
   if (req.method == "POST") {
     json body = ParseObject(req);
@@ -279,16 +277,15 @@ void HttpApi::Settings(const httplib::Request& req, httplib::Response& res) {
   SendJson(res, 200, json{{"GameVersion", gameVersion_}});
 }
 
-void HttpApi::Health(const httplib::Request&, httplib::Response& res) {
+void HttpApi::Health(const HttpRequest&, HttpResponse& res) {
   bool up = Timed("ping", [&] { return store_.Ping(); });
   SendJson(res, up ? 200 : 503, json{{"status", up ? "ok" : "unavailable"}});
 }
 
-void HttpApi::Register(httplib::Server& server) {
-  using Method = void (HttpApi::*)(const httplib::Request&, httplib::Response&);
-  auto wrap = [this](std::string route, Method method) {
-    return [this, route = std::move(route), method](const httplib::Request& req, httplib::Response& res) {
-      auto start = Clock::now();
+void HttpApi::Register(HttpRouter& router) {
+  using Method = void (HttpApi::*)(const HttpRequest&, HttpResponse&);
+  auto wrap = [this](const char* route, Method method) -> HttpHandler {
+    return [this, route, method](const HttpRequest& req, HttpResponse& res) {
       try {
         (this->*method)(req, res);
       } catch (const ApiError& e) {
@@ -297,42 +294,35 @@ void HttpApi::Register(httplib::Server& server) {
         switch (e.kind()) {
           case StoreError::Kind::Conflict: SendError(res, 409, "conflict", e.what()); break;
           case StoreError::Kind::Invalid: SendError(res, 400, "bad-request", e.what()); break;
+          case StoreError::Kind::Quota: SendError(res, 413, "quota-exceeded", e.what()); break;
           case StoreError::Kind::Unavailable:
-            spdlog::error("{} {}: {}", req.method, route, e.what());
+            spdlog::error("{} {}: {}", Metrics::MethodLabel(req.method), route, e.what());
             SendError(res, 503, "unavailable", "the store failed; try again later");
             break;
         }
       } catch (const std::exception& e) {
-        spdlog::error("{} {} failed: {}", req.method, route, e.what());
+        spdlog::error("{} {} failed: {}", Metrics::MethodLabel(req.method), route, e.what());
         SendError(res, 500, "internal", "the request failed inside the server");
       }
-      metrics_.RecordRequest(req.method, route, res.status, std::chrono::duration<double>(Clock::now() - start).count());
     };
   };
-  server.Post("/v1/accounts", wrap("accounts", &HttpApi::CreateAccount));
-  server.Post("/v1/sessions", wrap("sessions", &HttpApi::SignIn));
-  server.Delete("/v1/sessions", wrap("sessions", &HttpApi::SignOut));
-  server.Put("/v1/profile", wrap("profile", &HttpApi::UpdateProfile));
-  server.Get("/v1/db", wrap("db_read", &HttpApi::ReadTree));
-  server.Get(R"(/v1/db/(.+))", wrap("db_read", &HttpApi::ReadTree));
-  server.Put(R"(/v1/db/(.+))", wrap("db_write", &HttpApi::WriteValue));
-  server.Post(R"(/v1/db/(.+))", wrap("db_add", &HttpApi::AddValue));
-  server.Patch("/v1/db", wrap("db_update", &HttpApi::UpdatePaths));
-  server.Get("/v1/settings", wrap("settings", &HttpApi::Settings));
-  server.Post("/v1/settings", wrap("settings", &HttpApi::Settings));
-  server.Get("/healthz", wrap("healthz", &HttpApi::Health));
-  server.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(metrics_.Render(), "text/plain; version=0.0.4");
-  });
-  // Answers httplib makes itself (no route, body too large, unparsable request) get a JSON body too.
-  server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    switch (res.status) {
-      case 404: SendError(res, 404, "not-found", "no such route: " + req.method + " " + req.path.substr(0, 200)); break;
-      case 413: SendError(res, 413, "payload-too-large", "the request body is larger than the server's limit"); break;
-      default: SendError(res, res.status, "bad-request", "the request could not be read"); break;
-    }
-    metrics_.RecordRequest(req.method.empty() ? "unknown" : req.method, "other", res.status, 0);
+  auto add = [&](const char* method, const char* path, const char* route, Method handler, HttpLane lane = HttpLane::Store) {
+    router.Add(method, path, route, lane, wrap(route, handler));
+  };
+  add("POST", "/v1/accounts", "accounts", &HttpApi::CreateAccount, HttpLane::Hash);
+  add("POST", "/v1/sessions", "sessions", &HttpApi::SignIn, HttpLane::Hash);
+  add("DELETE", "/v1/sessions", "sessions", &HttpApi::SignOut);
+  add("PUT", "/v1/profile", "profile", &HttpApi::UpdateProfile);
+  add("GET", "/v1/db", "db_read", &HttpApi::ReadTree);
+  router.AddPrefix("GET", "/v1/db/", "db_read", HttpLane::Store, wrap("db_read", &HttpApi::ReadTree));
+  router.AddPrefix("PUT", "/v1/db/", "db_write", HttpLane::Store, wrap("db_write", &HttpApi::WriteValue));
+  router.AddPrefix("POST", "/v1/db/", "db_add", HttpLane::Store, wrap("db_add", &HttpApi::AddValue));
+  add("PATCH", "/v1/db", "db_update", &HttpApi::UpdatePaths);
+  add("GET", "/v1/settings", "settings", &HttpApi::Settings);
+  add("POST", "/v1/settings", "settings", &HttpApi::Settings);
+  add("GET", "/healthz", "healthz", &HttpApi::Health);
+  router.Add("GET", "/metrics", "metrics", HttpLane::Store, [this](const HttpRequest&, HttpResponse& res) {
+    res.SetContent(metrics_.Render(), "text/plain; version=0.0.4");
   });
 }
 

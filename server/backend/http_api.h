@@ -4,14 +4,9 @@
 #include <string>
 
 #include "backend/auth_service.h"
+#include "backend/http_router.h"
 #include "backend/metrics.h"
 #include "backend/store.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace zirh::server {
 
@@ -20,22 +15,23 @@ class HttpApi {
   HttpApi(Store& store, AuthService& auth, Metrics& metrics, std::string gameVersion)
       : store_(store), auth_(auth), metrics_(metrics), gameVersion_(std::move(gameVersion)) {}
 
-  void Register(httplib::Server& server);
+  // Adds every route of the API to `router`.
+  void Register(HttpRouter& router);
 
  private:
-  void CreateAccount(const httplib::Request& req, httplib::Response& res);
-  void SignIn(const httplib::Request& req, httplib::Response& res);
-  void SignOut(const httplib::Request& req, httplib::Response& res);
-  void UpdateProfile(const httplib::Request& req, httplib::Response& res);
-  void ReadTree(const httplib::Request& req, httplib::Response& res);
-  void WriteValue(const httplib::Request& req, httplib::Response& res);
-  void AddValue(const httplib::Request& req, httplib::Response& res);
-  void UpdatePaths(const httplib::Request& req, httplib::Response& res);
-  void Settings(const httplib::Request& req, httplib::Response& res);
-  void Health(const httplib::Request& req, httplib::Response& res);
+  void CreateAccount(const HttpRequest& req, HttpResponse& res);
+  void SignIn(const HttpRequest& req, HttpResponse& res);
+  void SignOut(const HttpRequest& req, HttpResponse& res);
+  void UpdateProfile(const HttpRequest& req, HttpResponse& res);
+  void ReadTree(const HttpRequest& req, HttpResponse& res);
+  void WriteValue(const HttpRequest& req, HttpResponse& res);
+  void AddValue(const HttpRequest& req, HttpResponse& res);
+  void UpdatePaths(const HttpRequest& req, HttpResponse& res);
+  void Settings(const HttpRequest& req, HttpResponse& res);
+  void Health(const HttpRequest& req, HttpResponse& res);
 
   // The signed-in uid for the request's bearer token; answers 401 and returns false otherwise.
-  bool Authenticate(const httplib::Request& req, httplib::Response& res, std::string& uid);
+  bool Authenticate(const HttpRequest& req, HttpResponse& res, std::string& uid);
   // Times `operation` on the store into the metrics.
   template <typename F>
   auto Timed(const char* operation, F&& body);

@@ -1,77 +1,72 @@
-// Prometheus exposition of the counters kept by Metrics.
+// The metric families and their exposition.
 #include "backend/metrics.h"
 
-#include <fmt/format.h>
+#include <prometheus/counter.h>
+#include <prometheus/histogram.h>
+#include <prometheus/registry.h>
+#include <prometheus/text_serializer.h>
+
+#include <array>
 
 namespace zirh::server {
 
-void Metrics::Histogram::Observe(double seconds) {
-  for (std::size_t i = 0; i < kBuckets.size(); ++i) {
-    if (seconds <= kBuckets[i]) counts[i] += 1;
-  }
-  count += 1;
-  sum += seconds;
-}
-
-void Metrics::RecordRequest(const std::string& method, const std::string& route, int status, double seconds) {
-  std::lock_guard lock(mutex_);
-  requests_[{method, route, status}] += 1;
-  requestLatency_[route].Observe(seconds);
-}
-
-void Metrics::RecordStoreOperation(const std::string& operation, bool ok, double seconds) {
-  std::lock_guard lock(mutex_);
-  storeOperations_[{operation, ok}] += 1;
-  storeLatency_[operation].Observe(seconds);
-}
-
 namespace {
 
-void RenderHistogram(std::string& out, const std::string& name, const std::string& label, const std::string& value,
-                     const auto& histogram, const auto& buckets) {
-  for (std::size_t i = 0; i < buckets.size(); ++i) {
-    out += fmt::format("{}_bucket{{{}=\"{}\",le=\"{}\"}} {}\n", name, label, value, buckets[i], histogram.counts[i]);
-  }
-  out += fmt::format("{}_bucket{{{}=\"{}\",le=\"+Inf\"}} {}\n", name, label, value, histogram.count);
-  out += fmt::format("{}_sum{{{}=\"{}\"}} {}\n", name, label, value, histogram.sum);
-  out += fmt::format("{}_count{{{}=\"{}\"}} {}\n", name, label, value, histogram.count);
-}
+const prometheus::Histogram::BucketBoundaries kBuckets{0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5};
+
+constexpr std::array<std::string_view, 7> kMethods{"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
 
 }  // namespace
 
-std::string Metrics::Render() {
-  std::lock_guard lock(mutex_);
-  std::string out;
-  out += "# HELP zirh_http_requests_total HTTP requests answered, by method, route and status.\n";
-  out += "# TYPE zirh_http_requests_total counter\n";
-  std::map<std::string, std::uint64_t> errors;
-  for (const auto& [key, count] : requests_) {
-    const auto& [method, route, status] = key;
-    out += fmt::format("zirh_http_requests_total{{method=\"{}\",route=\"{}\",status=\"{}\"}} {}\n", method, route, status, count);
-    if (status >= 400) errors[route] += count;
+Metrics::Metrics()
+    : registry_(std::make_shared<prometheus::Registry>()),
+      requests_(prometheus::BuildCounter()
+                    .Name("zirh_http_requests_total")
+                    .Help("HTTP requests answered, by method, route and status.")
+                    .Register(*registry_)),
+      requestErrors_(prometheus::BuildCounter()
+                         .Name("zirh_http_request_errors_total")
+                         .Help("HTTP requests answered with a 4xx or 5xx status, by route.")
+                         .Register(*registry_)),
+      requestLatency_(prometheus::BuildHistogram()
+                          .Name("zirh_http_request_duration_seconds")
+                          .Help("Time from a request's arrival to its answer, by route.")
+                          .Register(*registry_)),
+      storeOperations_(prometheus::BuildCounter()
+                           .Name("zirh_store_operations_total")
+                           .Help("Store operations, by operation and outcome.")
+                           .Register(*registry_)),
+      storeLatency_(prometheus::BuildHistogram()
+                        .Name("zirh_store_operation_duration_seconds")
+                        .Help("Time a store operation took, by operation.")
+                        .Register(*registry_)),
+      refusedConnections_(prometheus::BuildCounter()
+                              .Name("zirh_http_connections_refused_total")
+                              .Help("HTTP connections refused by the connection limits, by cause.")
+                              .Register(*registry_)) {}
+
+Metrics::~Metrics() = default;
+
+std::string_view Metrics::MethodLabel(std::string_view method) {
+  for (std::string_view known : kMethods) {
+    if (known == method) return known;
   }
-  out += "# HELP zirh_http_request_errors_total HTTP requests answered with a 4xx or 5xx status, by route.\n";
-  out += "# TYPE zirh_http_request_errors_total counter\n";
-  for (const auto& [route, count] : errors) {
-    out += fmt::format("zirh_http_request_errors_total{{route=\"{}\"}} {}\n", route, count);
-  }
-  out += "# HELP zirh_http_request_duration_seconds Time from a request's arrival to its answer, by route.\n";
-  out += "# TYPE zirh_http_request_duration_seconds histogram\n";
-  for (const auto& [route, histogram] : requestLatency_) {
-    RenderHistogram(out, "zirh_http_request_duration_seconds", "route", route, histogram, kBuckets);
-  }
-  out += "# HELP zirh_store_operations_total Store operations, by operation and outcome.\n";
-  out += "# TYPE zirh_store_operations_total counter\n";
-  for (const auto& [key, count] : storeOperations_) {
-    out += fmt::format("zirh_store_operations_total{{operation=\"{}\",outcome=\"{}\"}} {}\n", key.first,
-                       key.second ? "ok" : "error", count);
-  }
-  out += "# HELP zirh_store_operation_duration_seconds Time a store operation took, by operation.\n";
-  out += "# TYPE zirh_store_operation_duration_seconds histogram\n";
-  for (const auto& [operation, histogram] : storeLatency_) {
-    RenderHistogram(out, "zirh_store_operation_duration_seconds", "operation", operation, histogram, kBuckets);
-  }
-  return out;
+  return "other";
 }
+
+void Metrics::RecordRequest(std::string_view method, const std::string& route, int status, double seconds) {
+  requests_.Add({{"method", std::string(MethodLabel(method))}, {"route", route}, {"status", std::to_string(status)}}).Increment();
+  if (status >= 400) requestErrors_.Add({{"route", route}}).Increment();
+  requestLatency_.Add({{"route", route}}, kBuckets).Observe(seconds);
+}
+
+void Metrics::RecordStoreOperation(const std::string& operation, bool ok, double seconds) {
+  storeOperations_.Add({{"operation", operation}, {"outcome", ok ? "ok" : "error"}}).Increment();
+  storeLatency_.Add({{"operation", operation}}, kBuckets).Observe(seconds);
+}
+
+void Metrics::RecordRefusedConnection(const std::string& cause) { refusedConnections_.Add({{"cause", cause}}).Increment(); }
+
+std::string Metrics::Render() { return prometheus::TextSerializer().Serialize(registry_->Collect()); }
 
 }  // namespace zirh::server

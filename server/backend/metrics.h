@@ -1,35 +1,45 @@
-// Counters and latency histograms of the HTTP API and the store, in Prometheus text form.
+// Counters and latency histograms of the HTTP API and the store, exposed in Prometheus text
+// form through prometheus-cpp. Labels come from fixed sets, so no request can add a series.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <tuple>
+#include <string_view>
+
+namespace prometheus {
+class Counter;
+class Histogram;
+class Registry;
+template <typename T>
+class Family;
+}  // namespace prometheus
 
 namespace zirh::server {
 
 class Metrics {
  public:
-  void RecordRequest(const std::string& method, const std::string& route, int status, double seconds);
+  Metrics();
+  ~Metrics();
+
+  // `method` is any text a client sent: outside the methods the API serves it counts as "other".
+  // `route` is one of the API's own route names.
+  void RecordRequest(std::string_view method, const std::string& route, int status, double seconds);
   void RecordStoreOperation(const std::string& operation, bool ok, double seconds);
+  // A connection refused by the connection limits, by cause ("address" or "total").
+  void RecordRefusedConnection(const std::string& cause);
   std::string Render();
 
- private:
-  static constexpr std::array<double, 12> kBuckets{0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5};
-  struct Histogram {
-    std::array<std::uint64_t, kBuckets.size()> counts{};
-    std::uint64_t count = 0;
-    double sum = 0;
-    void Observe(double seconds);
-  };
+  // The method label for a request's method.
+  static std::string_view MethodLabel(std::string_view method);
 
-  std::mutex mutex_;
-  std::map<std::tuple<std::string, std::string, int>, std::uint64_t> requests_;
-  std::map<std::string, Histogram> requestLatency_;
-  std::map<std::pair<std::string, bool>, std::uint64_t> storeOperations_;
-  std::map<std::string, Histogram> storeLatency_;
+ private:
+  std::shared_ptr<prometheus::Registry> registry_;
+  prometheus::Family<prometheus::Counter>& requests_;
+  prometheus::Family<prometheus::Counter>& requestErrors_;
+  prometheus::Family<prometheus::Histogram>& requestLatency_;
+  prometheus::Family<prometheus::Counter>& storeOperations_;
+  prometheus::Family<prometheus::Histogram>& storeLatency_;
+  prometheus::Family<prometheus::Counter>& refusedConnections_;
 };
 
 }  // namespace zirh::server

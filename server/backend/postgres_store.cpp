@@ -96,12 +96,20 @@ class PostgresTransaction : public TreeTransaction {
       num = std::to_string(*integer);
     } else {
       kind = std::to_string(kBoolean);
-      num = std::get<bool>(value) ? "1" : "0";
+      num = std::get<bool>(value) ? '1' : '0';  // one char: GCC 12 warns wrongly on the C-string form
     }
     Exec(conn_,
          "INSERT INTO node (path, kind, num, txt) VALUES ($1, $2, $3, $4) "
          "ON CONFLICT (path) DO UPDATE SET kind = EXCLUDED.kind, num = EXCLUDED.num, txt = EXCLUDED.txt",
          {&path, &kind, txt ? nullptr : &num, txt});
+  }
+  std::int64_t SubtreeBytes(const std::string& path) override {
+    std::string low = TreePath::DescendantLow(path), high = TreePath::DescendantHigh(path), prefix = std::to_string(path.size());
+    Result rows = Exec(conn_,
+                       "SELECT COALESCE(SUM(octet_length(path) - $4::int + COALESCE(octet_length(txt), 8)), 0) FROM node "
+                       "WHERE path = $1 OR (path >= $2 AND path < $3)",
+                       {&path, &low, &high, &prefix});
+    return rows.Int(0, 0);
   }
 
  private:

@@ -2,6 +2,7 @@
 #include "backend/sql_tree_store.h"
 
 #include <limits>
+#include <set>
 #include <unordered_set>
 
 #include "backend/store_error.h"
@@ -14,7 +15,30 @@ void RequireNotRoot(const TreePath& path) {
   if (path.IsRoot()) throw StoreError(StoreError::Kind::Invalid, "the root of the tree cannot be written");
 }
 
+// The record a write lands in: its first two keys, or nothing for a one-key path.
+std::optional<std::string> RecordOf(const TreePath& path) {
+  if (path.Depth() < 2) return std::nullopt;
+  // The record's text is where the path's text begins.
+  return path.Text().substr(0, path.Keys()[0].size() + 1 + path.Keys()[1].size());
+}
+
 }  // namespace
+
+void SqlTreeStore::CheckQuota(TreeTransaction& txn, const std::vector<const TreePath*>& paths) const {
+  if (recordQuotaBytes_ <= 0) return;
+  std::set<std::string> records;
+  for (const TreePath* path : paths) {
+    if (auto record = RecordOf(*path)) records.insert(*record);
+  }
+  // Measured after the write: what counts is the size the record is left with.
+  for (const std::string& record : records) {
+    std::int64_t size = txn.SubtreeBytes(record);
+    if (size > recordQuotaBytes_) {
+      throw StoreError(StoreError::Kind::Quota, "the record " + record + " would hold " + std::to_string(size) +
+                                                    " bytes, over its quota of " + std::to_string(recordQuotaBytes_));
+    }
+  }
+}
 
 void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value) {
   txn.DeleteSubtree(path.Text());
@@ -25,7 +49,10 @@ void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeV
 
 void SqlTreeStore::Set(const TreePath& path, const TreeValue& value) {
   RequireNotRoot(path);
-  RunWrite({&path}, [&](TreeTransaction& txn) { SetIn(txn, path, value); });
+  RunWrite({&path}, [&](TreeTransaction& txn) {
+    SetIn(txn, path, value);
+    CheckQuota(txn, {&path});
+  });
 }
 
 std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
@@ -49,6 +76,8 @@ std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
     result = static_cast<std::int32_t>(sum);
     for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
     txn.Put(path.Text(), result);
+    // An integer replacing an integer leaves the record's size as it was.
+    if (!stored) CheckQuota(txn, {&path});
   });
   return result;
 }
@@ -75,6 +104,7 @@ void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& wri
   if (writes.empty()) return;
   RunWrite(paths, [&](TreeTransaction& txn) {
     for (const auto& [path, value] : writes) SetIn(txn, path, value);
+    CheckQuota(txn, paths);
   });
 }
 

@@ -67,6 +67,16 @@ class SqliteTransaction : public TreeTransaction {
     BindValue(stmt, 2, value);
     stmt.Run();
   }
+  std::int64_t SubtreeBytes(const std::string& path) override {
+    // length() of TEXT counts characters; cast to BLOB it counts bytes.
+    auto stmt = db_.Prepare(
+        "SELECT COALESCE(SUM(length(CAST(path AS BLOB)) - ?3 + COALESCE(length(CAST(txt AS BLOB)), 8)), 0) FROM node "
+        "WHERE path = ?4 OR (path >= ?1 AND path < ?2)");
+    stmt.Bind(1, TreePath::DescendantLow(path)).Bind(2, TreePath::DescendantHigh(path));
+    stmt.Bind(3, static_cast<std::int64_t>(path.size())).Bind(4, path);
+    stmt.Step();
+    return stmt.Int(0);
+  }
 
  private:
   SqliteConnection& db_;

@@ -7,10 +7,12 @@
 namespace zirh::server {
 
 std::unique_ptr<Store> Store::Open(const StoreConfig& config, std::string& error) {
-  if (config.engine == "sqlite") return SqliteStore::Open(config, error);
-  if (config.engine == "postgres") return PostgresStore::Open(config, error);
-  error = "unknown store \"" + config.engine + "\"; use sqlite or postgres";
-  return nullptr;
+  std::unique_ptr<SqlTreeStore> store;
+  if (config.engine == "sqlite") store = SqliteStore::Open(config, error);
+  else if (config.engine == "postgres") store = PostgresStore::Open(config, error);
+  else error = "unknown store \"" + config.engine + "\"; use sqlite or postgres";
+  if (store) store->SetRecordQuota(config.recordQuotaBytes);
+  return store;
 }
 
 }  // namespace zirh::server

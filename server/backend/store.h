@@ -1,6 +1,7 @@
 // One storage engine (SQLite or PostgreSQL) serving the tree and the accounts, and how to open it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ struct StoreConfig {
   std::string sqliteSynchronous = "full";  // "full" (durable on power loss) or "normal"
   std::string postgresUrl;        // libpq connection URL (engine postgres)
   int connections = 8;            // readers (SQLite) or pooled connections (PostgreSQL)
+  std::int64_t recordQuotaBytes = 0;  // largest size of one record (two keys down); 0: no quota
 };
 
 class Store : public TreeStore, public AccountStore {

@@ -12,6 +12,7 @@ class StoreError : public std::runtime_error {
     Conflict,     // the stored data forbids the operation (not an integer, overflow)
     Invalid,      // the request itself is malformed (overlapping paths, root write)
     Unavailable,  // the engine failed (disk, connection)
+    Quota,        // the write would take a record over its size quota; nothing changed
   };
 
   StoreError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}

@@ -11,15 +11,6 @@ namespace {
 using wire::ErrorCode;
 using wire::MessageType;
 
-// Offsets of the fields the server overwrites in messages it relays unchanged otherwise.
-std::size_t RpcSenderOffset(const wire::Rpc& m) { return wire::kHeaderBytes + 4 + 2 + m.name.size() + 1; }
-std::size_t SpawnOwnerOffset(const wire::Spawn& m) { return wire::kHeaderBytes + 2 + m.templateName.size() + 4; }
-
-void PatchI32(std::vector<uint8_t>& bytes, std::size_t offset, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
 }  // namespace
 
 RoomServerCore::RoomServerCore(const RoomServerConfig& cfg, ServerTransport& transport)
@@ -122,7 +113,7 @@ void RoomServerCore::OnHello(PeerId id, Peer& peer, const wire::Hello& m) {
 }
 
 void RoomServerCore::OnRequest(PeerId id, Peer& peer, const wire::Message& m, std::span<const uint8_t> bytes) {
-  const auto request = static_cast<MessageType>(m.index() + 1);
+  const MessageType request = wire::TypeOf(m);
   const bool roomOnly = request == MessageType::LeaveRoom || request == MessageType::RoomOpen ||
                         request == MessageType::Spawn || request == MessageType::Remove ||
                         request == MessageType::Rpc || request == MessageType::LoadScene ||
@@ -309,8 +300,9 @@ void RoomServerCore::OnSpawn(PeerId id, Peer& peer, const wire::Spawn& m, std::s
     SendError(id, MessageType::Spawn, ErrorCode::BadViewId, "View id " + std::to_string(m.viewId) + " is in use");
     return;
   }
+  // Relayed as sent, but with the owner the server vouches for.
   relay_.assign(bytes.begin(), bytes.end());
-  PatchI32(relay_, SpawnOwnerOffset(m), peer.actor);
+  wire::Rewrite<&wire::Spawn::owner>(relay_, m, peer.actor);
   SendToRoom(room, relay_, id);
 }
 
@@ -340,7 +332,7 @@ void RoomServerCore::OnRpc(Peer& peer, const wire::Rpc& m, std::span<const uint8
     return;
   }
   relay_.assign(bytes.begin(), bytes.end());
-  PatchI32(relay_, RpcSenderOffset(m), peer.actor);
+  wire::Rewrite<&wire::Rpc::sender>(relay_, m, peer.actor);
   if (m.target == wire::RpcTarget::Host) {
     // The host runs its own calls to the host locally.
     if (room.Host() == peer.actor) return;

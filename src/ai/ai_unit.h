@@ -10,6 +10,7 @@
 
 #include "combat/shooter.h"
 #include "platform/net/network_view.h"
+#include "platform/scene/layer_mask.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -37,8 +38,8 @@ class AiUnit : public Shooter {
   bool isReloading = false;
   float fov = 45;
   float range = 5;
-  uint32_t targetMask = 0;
-  uint32_t obsactleMask = 0;
+  LayerMask targetMask = 0;
+  LayerMask obsactleMask = 0;
   float rotateSpeed = 2.5f;
   Ref<NetworkView> PV;
 

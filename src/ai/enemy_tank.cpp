@@ -84,7 +84,7 @@ void EnemyTank::ScanCollider(Collider2D& collider) {
   if (!bush.CompareTag(Tags::Bush) || !PV) return;
   // Every bush in sight sends its message each scan; the last one of the scan decides.
   const bool inside = DistanceTo(bush.transform().position()) < 0.5f;
-  PV->RPC("RPC_Offset", RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
+  PV->RPC(&EnemyTank::RPC_Offset, RpcTarget::All, std::string(inside ? BushStates::InBush : BushStates::LeftBush));
 }
 
 Sequence EnemyTank::PlaceMine() {

@@ -22,8 +22,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--seed", o.seed, "Seed of the world's random draws");
   cli.add_option("--tank", o.tank, "The tank chosen in the garage, as its selection name (e.g. \"Gelişmiş Tank\")");
   cli.add_option("--bullet", o.bullet, "The bullet kind chosen in the garage (e.g. \"Normal Mermi\")");
-  cli.add_option("--trace", o.trace, "Write one JSON object per line for scene loads, spawns, removals and remote calls "
-                                     "to this file (- for standard output)");
+  cli.add_option("--trace", o.trace, "Write one JSON object per line for scene loads, spawns, removals, remote calls "
+                                     "and what the player saw (menus, pop-ups, clicks, results, chat, killfeed) to this "
+                                     "file (- for standard output)");
+  cli.add_option("--input", o.input, "Play the player's input from this script of JSON lines (keys, text, clicks, "
+                                     "pointer, waits for trace events); the run ends with it unless --seconds is given");
   cli.add_option("--nick", o.nick, "The nick name in rooms");
   cli.add_flag("--online", o.online, "Play online through zirh-server instead of offline");
   cli.add_option("--server", o.server, "Online: the room server as HOST:PORT")->capture_default_str();
@@ -54,8 +57,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   if (!o.createRoom.empty() && o.startScene.empty()) return fail("--create-room needs --start SCENE");
   if (o.online && o.headless && o.createRoom.empty() && o.joinRoom.empty())
     return fail("headless online play needs --create-room NAME or --join-room NAME");
-  if (o.headless && o.seconds <= 0 && o.screenshot.empty())
-    return fail("headless runs need --seconds S (how long to run)");
+  if (o.headless && o.seconds <= 0 && o.screenshot.empty() && o.input.empty())
+    return fail("headless runs need --seconds S (how long to run) or --input FILE (run until the script ends)");
   return std::nullopt;
 }
 

@@ -16,6 +16,7 @@ struct AppOptions {
   uint64_t seed = 1;
   std::string tank, bullet;  // the garage's choice
   std::string trace;         // trace file, "-" for standard output
+  std::string input;         // a script of the player's input (JSON lines)
   std::string nick;          // the room service nick name
   // Online play.
   bool online = false;

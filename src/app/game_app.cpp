@@ -8,8 +8,10 @@
 #include <memory>
 #include <thread>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/input_script.h"
 #include "app/online_flow.h"
 #include "match/launch_choice.h"
 #include "platform/audio/audio.h"
@@ -39,6 +41,16 @@ std::shared_ptr<Content> LoadContent(const std::string& dir) {
 }  // namespace
 
 int RunGame(const AppOptions& o) {
+  // A malformed script stops the run before anything starts.
+  std::unique_ptr<InputScript> script;
+  if (!o.input.empty()) {
+    try {
+      script = std::make_unique<InputScript>(o.input);
+    } catch (const ScriptError& e) {
+      std::cerr << "zirh: " << e.what() << "\n";
+      return 2;
+    }
+  }
   std::shared_ptr<Content> content;
   try {
     content = LoadContent(o.content);
@@ -59,7 +71,13 @@ int RunGame(const AppOptions& o) {
     }
     trace = &traceFile;
   }
-  if (trace) world.traceSink = [trace](const nlohmann::json& e) { *trace << e.dump() << "\n" << std::flush; };
+  // The script's waits hear the trace's events, with or without a trace file.
+  if (trace || script)
+    world.traceSink = [trace, listener = script.get()](const nlohmann::json& e) {
+      if (trace) *trace << e.dump() << "\n" << std::flush;
+      if (listener) listener->Observe(e);
+    };
+  if (script) script->Begin(world);
 
   if (!o.tank.empty() || !o.bullet.empty()) world.Service<LaunchChoice>() = LaunchChoice{o.tank, o.bullet};
   RoomService& room = RoomService::Of(world);
@@ -84,7 +102,8 @@ int RunGame(const AppOptions& o) {
 
   // A window to play in, or an offscreen surface for screenshots; plain headless runs draw nothing.
   Window window;
-  const bool draws = !o.headless || !o.screenshot.empty();
+  const bool drawsForScript = o.headless && o.screenshot.empty() && script && script->takesScreenshots();
+  const bool draws = !o.headless || !o.screenshot.empty() || drawsForScript;
   if (draws) {
     WindowOptions wo;
     wo.headless = o.headless;
@@ -106,14 +125,33 @@ int RunGame(const AppOptions& o) {
   auto last = std::chrono::steady_clock::now();
   auto next = last;
   int frame = 0;
+  std::string ended;  // what ended the run, should the script still have lines to play
   for (;;) {
     if (!o.screenshot.empty()) {
-      if (frame == o.frames) break;
+      if (frame == o.frames) {
+        ended = "--frames " + std::to_string(o.frames);
+        break;
+      }
       if (frame + 1 == o.frames) Renderer::Of(world).CaptureNextFrame(o.screenshot);
     } else if (o.seconds > 0 && world.clock().time() >= o.seconds - 1e-6) {
+      ended = fmt::format("--seconds {}", o.seconds);
+      break;
+    } else if (script && o.seconds <= 0 && script->finished()) {
       break;
     }
-    if (!o.headless && !PumpEvents(world.Service<Input>())) break;
+    if (!o.headless && !PumpEvents(world.Service<Input>())) {
+      ended = "the window was closed";
+      break;
+    }
+    if (script) {
+      script->Feed(world);
+      if (script->failed()) break;
+      // Headless, only the frames the script captures are drawn.
+      if (drawsForScript) {
+        Window* target = script->capturing() ? &window : nullptr;
+        if (Renderer::Of(world).target() != target) Renderer::Of(world).SetTarget(target);
+      }
+    }
     float dt = fixedDt;
     if (realTime && !o.headless) {
       auto now = std::chrono::steady_clock::now();
@@ -132,6 +170,13 @@ int RunGame(const AppOptions& o) {
       // Online peers run on the wall clock so their messages meet in time.
       next += std::chrono::microseconds(static_cast<int64_t>(fixedDt * 1e6));
       std::this_thread::sleep_until(next);
+    }
+  }
+  if (script) {
+    if (!script->finished()) script->RunEnded(world.clock().time(), ended);
+    if (script->failed()) {
+      std::cerr << "zirh: " << script->failure() << "\n";
+      return 1;
     }
   }
   if (!o.screenshot.empty()) {

@@ -23,7 +23,7 @@ void AutoDestroy::OnFirstFrame() {
 
 Sequence AutoDestroy::LateDestroy() {
   co_await Wait(delay);
-  if (PV) PV->RPC("RPC_Destroy", RpcTarget::All, PV->viewId);
+  if (PV) PV->RPC(&AutoDestroy::RPC_Destroy, RpcTarget::All, PV->viewId);
 }
 
 void AutoDestroy::RPC_Destroy(int id) {

@@ -65,7 +65,7 @@ template <class Unit> class DamageableUnit : public Damageable {
   void TakeDamage(float damage) override {
     Unit& unit = static_cast<Unit&>(*this);
     // A unit made without a view (not spawned over the room service) has only this copy to tell.
-    if (unit.PV) unit.PV->RPC("RPC_TakeDamage", RpcTarget::All, damage);
+    if (unit.PV) unit.PV->RPC(&Unit::RPC_TakeDamage, RpcTarget::All, damage);
     else unit.RPC_TakeDamage(damage);
   }
 

@@ -29,7 +29,7 @@ Sequence Munition::LateDestroy(float time) {
 }
 
 void Munition::CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2) {
-  if (PV) PV->RPC("RPC_CreateKillfeed", RpcTarget::All, name1, icon, name2);
+  if (PV) PV->RPC(&Munition::RPC_CreateKillfeed, RpcTarget::All, name1, icon, name2);
 }
 
 void Munition::RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2) {

@@ -94,7 +94,7 @@ bool ShellHit::OnDestructible(GameObject& victim) const {
   }
   // Scenery belongs to the room host, so only the host may remove it.
   if (auto* target = victim.GetComponent<NetworkView>())
-    munition_.PV->RPC("RPC_Destroy", RpcTarget::MasterClient, target->ViewID());
+    munition_.PV->RPC(&ShellMunition::RPC_Destroy, RpcTarget::MasterClient, target->ViewID());
   else
     world_.log().Error("destructible object '{}' has no NetworkView: the room host cannot be asked to remove it",
                        victim.name);

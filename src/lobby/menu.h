@@ -5,14 +5,18 @@
 
 #include "platform/scene/component.h"
 #include "platform/scene/type_info.h"
+#include "platform/widgets/call_target.h"
 
 namespace zirh {
 
-class Menu : public Component {
+class Menu : public Component, public CallTarget {
   ZIRH_COMPONENT(Menu)
  public:
   std::string menuName;
   bool open = false;
+
+  // Buttons that open this panel go by its menu name: "OpenMenu(PlayMenu)".
+  std::string CallTargetName() const override { return menuName; }
 
   void Open();
   void Close();

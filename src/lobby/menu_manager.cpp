@@ -1,11 +1,21 @@
 // Switching the menu scene's panels.
 #include "lobby/menu_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
+#include "platform/widgets/screen_widgets.h"
 #include "ui/sound_manager.h"
 
 namespace zirh {
+
+namespace {
+// What the player sees once a panel opened: its name and the widgets a click reaches.
+void TraceMenu(World& world, const std::string& menuName) {
+  if (world.tracing()) world.Trace({{"event", "menu"}, {"name", menuName}, {"widgets", ScreenWidgets(world).Describe()}});
+}
+}  // namespace
 
 void MenuManager::Describe(TypeBuilder<MenuManager>& t) {
   void (MenuManager::*byName)(std::string) = &MenuManager::OpenMenu;
@@ -27,12 +37,14 @@ void MenuManager::OpenMenu(std::string menuName) {
     if (menu->menuName == kOfflineRoom || menu->menuName == menuName) menu->Open();
     else if (menu->open) menu->Close();
   }
+  TraceMenu(world(), menuName);
 }
 
 void MenuManager::OpenMenu(Menu& menu) {
   if (SoundManager* sound = SoundManager::Instance(world())) sound->Play("Hit");
   CloseMenus();
   menu.Open();
+  TraceMenu(world(), menu.menuName);
 }
 
 void MenuManager::CloseMenu(Menu& menu) { menu.Close(); }

@@ -2,6 +2,8 @@
 // end of a match with leaving.
 #include "match/game_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_manager.h"
 #include "account/player_record.h"
 #include "match/persistent.h"
@@ -102,12 +104,12 @@ void GameManager::TextChanged() {
 }
 
 void GameManager::UpdateEnemyCount(int amount) {
-  if (PV) PV->RPC("RPC_UpdateEnemyCount", RpcTarget::All, amount);
+  if (PV) PV->RPC(&GameManager::RPC_UpdateEnemyCount, RpcTarget::All, amount);
   else RPC_UpdateEnemyCount(amount);
 }
 
 void GameManager::UpdateAllyCount(int amount) {
-  if (PV) PV->RPC("RPC_UpdateAllyCount", RpcTarget::All, amount);
+  if (PV) PV->RPC(&GameManager::RPC_UpdateAllyCount, RpcTarget::All, amount);
   else RPC_UpdateAllyCount(amount);
 }
 
@@ -141,7 +143,7 @@ void GameManager::SendMessage(const Transform*) {
   // Lines that start with a slash or a space are kept back for commands.
   if (message.empty() || message[0] == '/' || message[0] == ' ') return;
   const std::string& user = RoomService::Of(world()).NickName();
-  if (PV) PV->RPC("RPC_SendMessage", RpcTarget::All, user, message);
+  if (PV) PV->RPC(&GameManager::RPC_SendMessage, RpcTarget::All, user, message);
   else RPC_SendMessage(user, message);
   chatText->SetText("");
   if (chatTextChild) chatTextChild->text.clear();
@@ -149,7 +151,7 @@ void GameManager::SendMessage(const Transform*) {
 
 void GameManager::SendLvlUpMessage(int level, int money) {
   const std::string& user = RoomService::Of(world()).NickName();
-  if (PV) PV->RPC("RPC_SendLvlUpMessage", RpcTarget::All, user, std::to_string(level), std::to_string(money));
+  if (PV) PV->RPC(&GameManager::RPC_SendLvlUpMessage, RpcTarget::All, user, std::to_string(level), std::to_string(money));
   else RPC_SendLvlUpMessage(user, std::to_string(level), std::to_string(money));
 }
 
@@ -168,6 +170,7 @@ void GameManager::RPC_LeftMessage(std::string user) {
 
 void GameManager::AppendChatLine(const std::string& line) {
   // Both texts keep the whole match; nothing is ever taken out.
+  world().Trace({{"event", "chat"}, {"line", line.substr(line.starts_with('\n') ? 1 : 0)}});
   if (chatField) chatField->text += line;
   if (tinyChatField) tinyChatField->text += line;
 }
@@ -182,6 +185,7 @@ void GameManager::TestMatchEnd() {
     const bool offline = room.offlineMode();
     if (GameObject* popUp = (offline ? OfflineWinPopUp : WinPopUp).get()) popUp->SetActive(true);
     if (SoundManager* sounds = SoundManager::Instance(world())) sounds->Play("Notification");
+    world().Trace({{"event", "match"}, {"result", "victory"}});
     StartSequence(LateWin());
     // Run on the account manager, so the reward lands even after this root is gone.
     if (!offline)
@@ -189,6 +193,7 @@ void GameManager::TestMatchEnd() {
   }
   if (world().activeSceneName() == Scenes::BaseDefense && !allyBase) {
     if (LosePopUp) LosePopUp->SetActive(true);
+    world().Trace({{"event", "match"}, {"result", "defeat"}});
     StartSequence(LateLose());
   }
 }
@@ -208,14 +213,14 @@ Sequence GameManager::LateWin() {
 
 Sequence GameManager::LateLose() {
   co_await Wait(5);
-  if (PV) PV->RPC("RPC_LeaveRoomEveryone", RpcTarget::All);
+  if (PV) PV->RPC(&GameManager::RPC_LeaveRoomEveryone, RpcTarget::All);
   else RPC_LeaveRoomEveryone();
 }
 
 void GameManager::RPC_LeaveRoomEveryone() { LeaveRoom(); }
 
 void GameManager::LeaveRoom() {
-  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, RoomService::Of(world()).NickName());
+  if (PV) PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, RoomService::Of(world()).NickName());
   LeaveMatch();
 }
 
@@ -244,7 +249,7 @@ void GameManager::OnDisconnected(DisconnectCause cause) {
 
 void GameManager::OnFailedToConnectToServer() {
   RoomService& room = RoomService::Of(world());
-  if (PV) PV->RPC("RPC_LeftMessage", RpcTarget::Others, room.NickName());
+  if (PV) PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, room.NickName());
   if (!PV || !PV->IsMine()) return;
   room.LoadLevel(std::string(Scenes::Loading));
   connectionLost = true;

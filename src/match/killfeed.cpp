@@ -1,6 +1,8 @@
 // Killfeed rows: spawning one for a kill announcement, filling it, stacking the shown rows.
 #include "match/killfeed.h"
 
+#include <nlohmann/json.hpp>
+
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
@@ -25,7 +27,7 @@ ZIRH_REGISTER_COMPONENT(Killfeed, Component)
 void Killfeed::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
 
 void Killfeed::NewKillfeed(std::string _player1, std::string _player2, std::string _iconName) {
-  if (PV) PV->RPC("RPC_NewKillfeed", RpcTarget::All, _player1, _player2, _iconName);
+  if (PV) PV->RPC(&Killfeed::RPC_NewKillfeed, RpcTarget::All, _player1, _player2, _iconName);
   else RPC_NewKillfeed(std::move(_player1), std::move(_player2), std::move(_iconName));
 }
 
@@ -54,6 +56,7 @@ Killfeed* Killfeed::Announce(World& world, const std::string& killer, const std:
     row->transform().SetLocalScale({1, 1, 1});
   }
   line->NewKillfeed(killer, victim, iconName);
+  world.Trace({{"event", "killfeed"}, {"killer", killer}, {"victim", victim}});
   return line;
 }
 

@@ -102,11 +102,11 @@ void PlayerController::OnFirstFrame() {
     if (gameManager) gameManager->UpdateAllyCount(1);
     if (currentTank == Tank::Ally) {
       PVName = std::string(UnitNames::AllyTankNametag);
-      if (PV) PV->RPC("RPC_ChangeNametag", RpcTarget::All, PVName);
+      if (PV) PV->RPC(&PlayerController::RPC_ChangeNametag, RpcTarget::All, PVName);
       if (gameManager) gameManager->moneyMultiplier = 2;
     } else {
       PVName = room.NickName();
-      if (PV) PV->RPC("RPC_ChangeNametag", RpcTarget::All, PVName);
+      if (PV) PV->RPC(&PlayerController::RPC_ChangeNametag, RpcTarget::All, PVName);
     }
   } else {
     if (playerCamera) world().Destroy(&playerCamera->gameObject());
@@ -410,7 +410,7 @@ void PlayerController::RPC_ChangeNametag(std::string name) {
 }
 
 void PlayerController::Heal(float heal) {
-  if (PV) PV->RPC("RPC_Heal", RpcTarget::All, heal);
+  if (PV) PV->RPC(&PlayerController::RPC_Heal, RpcTarget::All, heal);
 }
 
 std::string_view PlayerController::UnitTag() const { return Tags::Player; }

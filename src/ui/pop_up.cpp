@@ -1,6 +1,9 @@
 // The pop-up messages, their catalogue and the overlays.
 #include "ui/pop_up.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/world.h"
 
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
@@ -108,7 +111,10 @@ void PopUp::ConnectionLostScreen(bool var) {
 
 void PopUp::Show(void (PopUp::*message)()) {
   for (const PopUpMessage& m : kMessages)
-    if (m.show == message) return SetPopUp(m.title, m.redTitle ? red : black, m.description, black, "Tamam", black);
+    if (m.show == message) {
+      world().Trace({{"event", "popup"}, {"name", m.operation}, {"title", m.title}});
+      return SetPopUp(m.title, m.redTitle ? red : black, m.description, black, "Tamam", black);
+    }
 }
 
 void PopUp::UserTaken() { Show(&PopUp::UserTaken); }

@@ -1,4 +1,4 @@
-// Runs a program and collects its exit code, standard output and standard error.
+// Runs a program and collects its exit code, standard output and standard error; reads traces.
 #pragma once
 
 #include <array>
@@ -8,6 +8,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace zirh::test {
 
@@ -35,6 +38,16 @@ inline ProcessResult RunProcess(const std::string& command) {
   r.err = ss.str();
   unlink(errPath);
   return r;
+}
+
+// The JSON objects of a trace, one a line.
+inline std::vector<nlohmann::json> Lines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+  return lines;
 }
 
 }  // namespace zirh::test

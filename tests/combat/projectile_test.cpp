@@ -402,7 +402,7 @@ TEST_F(ShellRoomTest, DestructibleSceneryIsRemovedByTheRoomHostWhoeverHitIt) {
 TEST_F(ShellRoomTest, HostRemovesOnlyDestructibleObjectsOnRequest) {
   const int tank = HostUnit({0, 2}, "Enemy/Tank");
   GameObject* shell = guest->room().Instantiate("PlayerBullet", {0, 500, 0}, 0);
-  shell->GetComponent<Projectile>()->PV->RPC("RPC_Destroy", RpcTarget::MasterClient, tank);
+  shell->GetComponent<Projectile>()->PV->RPC(&Projectile::RPC_Destroy, RpcTarget::MasterClient, tank);
   Step(5);
   EXPECT_TRUE(Exists(*host, tank));
   EXPECT_TRUE(Exists(*guest, tank));

@@ -3,6 +3,12 @@
 #include "lobby/menu_manager.h"
 
 #include "game/game_fixture.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
+#include "platform/render/rect_transform.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/image.h"
+#include "platform/widgets/screen_widgets.h"
 #include "ui/sound_manager.h"
 
 namespace zirh::test {
@@ -85,6 +91,56 @@ TEST_F(MenuManagerTest, ClosingLeavesPanelsShownByOtherMeans) {
   EXPECT_EQ(Shown(), "10110");
   manager->CloseMenu(*panels[2]);
   EXPECT_EQ(Shown(), "10010");
+}
+
+TEST_F(MenuManagerTest, OpeningTracesTheMenuAndTheWidgetsThenOnScreen) {
+  // The Title panel holds a canvas with two buttons: one names a menu, one points at a panel.
+  GameObject& title = panels[1]->gameObject();
+  title.AddComponent<Canvas>();
+  auto button = [&](const char* name, float y, WidgetCall call) {
+    GameObject& b = world->CreateObject(name, &title.transform());
+    auto& rect = b.AddComponent<RectTransform>();
+    rect.anchoredPosition = {0, y};
+    rect.sizeDelta = {200, 60};
+    b.AddComponent<Image>();
+    b.AddComponent<Button>().onClick.calls.push_back(std::move(call));
+  };
+  button("Play", 100, {Ref<GameObject>(&manager->gameObject()), "", "MenuManager.OpenMenu", Value(std::string("Account"))});
+  button("Rooms", -100, {Ref<GameObject>(&panels[2]->gameObject()), "", "Menu.OpenMenu", std::nullopt});
+  auto menus = [&] {
+    std::vector<nlohmann::json> out;
+    for (auto& e : trace)
+      if (e["event"] == "menu") out.push_back(e);
+    return out;
+  };
+  auto listed = [](const nlohmann::json& menu, const std::string& name) {
+    for (auto& w : menu["widgets"])
+      if (w["name"] == name) return w;
+    return nlohmann::json();
+  };
+  trace.clear();
+  manager->OpenMenu("Title");
+  ASSERT_EQ(menus().size(), 1u);
+  EXPECT_EQ(menus()[0]["name"], "Title");
+  EXPECT_EQ(listed(menus()[0], "Play"), (nlohmann::json{{"name", "Play"}, {"text", ""}, {"call", "OpenMenu(Account)"}, {"field", ""}}));
+  EXPECT_EQ(listed(menus()[0], "Rooms")["call"], "OpenMenu(Room)") << "a panel's button goes by the panel's menu name";
+
+  // A player's click on it opens the Room panel: the click, then the menu, in the trace.
+  world->Frame(0.02f);
+  std::string error;
+  std::optional<ScreenWidget> rooms = ScreenWidgets(*world).Find("OpenMenu(Room)", error);
+  ASSERT_TRUE(rooms) << error;
+  Input& input = world->Service<Input>();
+  input.PressMouse(0, rooms->centre);
+  input.ReleaseMouse(0, rooms->centre);
+  trace.clear();
+  world->Frame(0.02f);
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0]["event"], "click");
+  EXPECT_EQ(trace[0]["widget"], "Rooms");
+  EXPECT_EQ(trace[1]["event"], "menu");
+  EXPECT_EQ(trace[1]["name"], "Room");
+  EXPECT_EQ(listed(trace[1], "Rooms"), nlohmann::json()) << "the Title panel closed";
 }
 
 TEST_F(MenuManagerTest, NewestManagerIsTheInstance) {

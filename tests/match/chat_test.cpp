@@ -63,7 +63,7 @@ TEST_F(ChatTest, LevelUpReachesEveryoneAndLeavingOnlyTheOthers) {
   EXPECT_EQ(History(*a), level);
   EXPECT_EQ(History(*b), level);
   // Leaving is announced to the others only, by the leaving machine's match controller.
-  a->gm()->PV->RPC("RPC_LeftMessage", RpcTarget::Others, a->room().NickName());
+  a->gm()->PV->RPC(&GameManager::RPC_LeftMessage, RpcTarget::Others, a->room().NickName());
   Step(4);
   EXPECT_EQ(History(*b), level + "\n<color=#ff1100>Ev Sahibi oyundan ayrıldı.</color>");
   EXPECT_EQ(History(*a), level);

@@ -107,6 +107,21 @@ TEST_F(MatchEndTest, BaseDefenseIsLostAtTheFirstCountUpdateAfterTheBaseFalls) {
   EXPECT_TRUE(NeverDestroy::Instance(*world)->LeftRoom);
 }
 
+TEST_F(MatchEndTest, TheTraceShowsEachVictoryAndDefeat) {
+  StartFromMenu("BaseDefense");
+  GameManager* g = gm();
+  Base* base = g->allyBase.get();
+  base->TakeDamage(base->maxHealth + 1);
+  world->RunFor(0.1);
+  trace.clear();
+  g->UpdateEnemyCount(0);
+  g->UpdateEnemyCount(-g->enemyCount);  // no enemy left and no base: both at once
+  std::vector<std::string> results;
+  for (auto& e : trace)
+    if (e["event"] == "match") results.push_back(e["result"]);
+  EXPECT_EQ(results, (std::vector<std::string>{"defeat", "victory", "defeat"}));
+}
+
 TEST_F(MatchEndTest, OtherMapsHaveNoDefeatWithoutABase) {
   StartFromMenu("War");
   gm()->UpdateEnemyCount(1);

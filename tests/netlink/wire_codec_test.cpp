@@ -79,6 +79,29 @@ TEST(WireCodecTest, EveryTruncationAndPaddingIsRefused) {
   }
 }
 
+// The relay's rewrite lands on the named field whatever the lengths of the texts before it.
+TEST(WireCodecTest, RewriteChangesOnlyTheNamedField) {
+  const std::vector<WireValue> values = {std::string("Düşman"), int32_t{3}};
+  for (const std::string& text : {std::string(), std::string("RPC_TakeDamage"), std::string(kMaxNameBytes, 'x')}) {
+    Rpc rpc{2'000'001, text, RpcTarget::Others, 7, values};
+    Spawn spawn{text, 2'000'001, 7, {1, 2, 3}, 90, values};
+    std::vector<uint8_t> bytes;
+    Message back;
+
+    Encode(rpc, bytes);
+    Rewrite<&Rpc::sender>(bytes, rpc, -42);
+    rpc.sender = -42;
+    ASSERT_EQ(Decode(bytes, back), DecodeStatus::Ok);
+    EXPECT_EQ(std::get<Rpc>(back), rpc) << text.size();
+
+    Encode(spawn, bytes);
+    Rewrite<&Spawn::owner>(bytes, spawn, 5);
+    spawn.owner = 5;
+    ASSERT_EQ(Decode(bytes, back), DecodeStatus::Ok);
+    EXPECT_EQ(std::get<Spawn>(back), spawn) << text.size();
+  }
+}
+
 // A body built field by field, wrapped in a header of the given type.
 std::vector<uint8_t> Frame(MessageType type, const std::function<void(WireWriter&)>& body) {
   std::vector<uint8_t> bytes;

@@ -4,6 +4,7 @@
 
 #include "game/game_fixture.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/screen_widgets.h"
 #include "platform/widgets/text.h"
 #include "ui/sound_manager.h"
 
@@ -41,6 +42,21 @@ TEST_F(PopUpTest, EveryMessageShowsItsOwnTextsWithTamamAndTheNotification) {
     EXPECT_EQ(popUp()->button->color, popUp()->black) << m.operation;
     EXPECT_TRUE(Notification()->isPlaying()) << m.operation;
   }
+}
+
+TEST_F(PopUpTest, EveryMessageIsTracedByNameAndTitleAndItsButtonTakesAClick) {
+  Start("SampleScene");
+  for (const PopUpMessage& m : PopUp::Messages()) {
+    trace.clear();
+    Call(m.operation);
+    ASSERT_EQ(trace.size(), 1u) << m.operation;
+    EXPECT_EQ(trace[0], (nlohmann::json{{"event", "popup"}, {"name", m.operation}, {"title", m.title}, {"t", 0.0}}));
+  }
+  world->Frame(0.02f);
+  std::string error;
+  std::optional<ScreenWidget> ok = ScreenWidgets(*world).Find("Tamam", error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(ok->widget, popUp()->button->gameObject().transform().parent()->gameObject().GetComponent<Button>());
 }
 
 TEST_F(PopUpTest, TitlesAndColoursFollowTheCatalogue) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/net/room_types.h"
+#include "platform/net/rpc_arguments.h"
 #include "platform/scene/component.h"
+#include "platform/scene/rpc_names.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/value.h"
 
@@ -31,14 +34,30 @@ class NetworkView : public Component {
   bool IsMine() const;
   int OwnerActorNumber() const;
 
-  template <class... A> void RPC(const std::string& wireName, RpcTarget target, A&&... args) {
-    Values values{ToValue(std::forward<A>(args))...};
-    SendRpc(wireName, target, std::move(values));
+  // A remote call to the copies of this object, named by its handler:
+  //   PV->RPC(&PlayerController::RPC_TakeDamage, RpcTarget::All, damage);
+  // The arguments must fit the handler's parameters (a compile error otherwise); the wire name is
+  // the one the handler's type registered with TypeBuilder::Rpc.
+  template <class Owner, class... P, class... A>
+  void RPC(void (Owner::*handler)(P...), RpcTarget target, A&&... args) {
+    static_assert(sizeof...(A) == sizeof...(P),
+                  "remote call: the number of arguments differs from the handler's number of parameters");
+    if constexpr (sizeof...(A) == sizeof...(P)) {
+      [[maybe_unused]] constexpr bool checked =
+          detail::CheckRpcArguments(detail::RpcTypes<P...>{}, detail::RpcTypes<A...>{}, std::index_sequence_for<A...>{});
+      const std::string* wireName = RpcNames<void (Owner::*)(P...)>::Find(handler);
+      if (!wireName) return ReportUnregisteredRpc(typeid(Owner));
+      SendRpc(*wireName, target, Values{detail::RpcValue<std::remove_cvref_t<P>>(std::forward<A>(args))...});
+    }
   }
+  // A call by its wire name as it travels, for code that relays or tests raw names.
   void SendRpc(const std::string& wireName, RpcTarget target, Values args);
 
  protected:
   void OnDestroy() override;
+
+ private:
+  void ReportUnregisteredRpc(const std::type_info& handlerClass);
 };
 
 }  // namespace zirh

@@ -1,4 +1,4 @@
-// The room service: offline mode and the networked client over a RoomConnection.
+// The room service: one path through a room link, the offline room or a connection to a server.
 #include "platform/net/room_service.h"
 
 #include <algorithm>
@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/offline_room.h"
 #include "platform/net/transport/room_connection.h"
+#include "platform/net/view_numbering.h"
 #include "platform/net/wire/messages.h"
 #include "platform/physics/rigidbody_2d.h"
 
@@ -14,8 +16,8 @@ namespace zirh {
 
 namespace {
 
-constexpr int kActorViewRange = wire::kActorViewRange;
-constexpr int kOfflineActor = 1;
+// Outside any room this machine numbers and owns its objects as actor 1, as offline.
+constexpr int kLoneActor = OfflineRoom::kActor;
 
 wire::WireValue ToWire(const Value& v) {
   return std::visit([](auto& x) -> wire::WireValue {
@@ -77,6 +79,14 @@ RoomInfo FromWire(const wire::RoomInfo& r) {
   return {r.name, r.open, r.playerCount, r.maxPlayers, r.removed};
 }
 
+wire::RpcTarget ToWire(RpcTarget t) {
+  switch (t) {
+    case RpcTarget::All: return wire::RpcTarget::All;
+    case RpcTarget::Others: return wire::RpcTarget::Others;
+    default: return wire::RpcTarget::Host;
+  }
+}
+
 const char* TargetName(RpcTarget t) {
   switch (t) {
     case RpcTarget::All: return "All";
@@ -119,26 +129,36 @@ struct RoomService::Sample {
   double lastSent = 0;  // owned views: when the last update went out
 };
 
-RoomService::RoomService(World& world) : world_(world) {}
+RoomService::RoomService(World& world)
+    : world_(world),
+      numbering_(std::make_unique<ViewNumbering>([this](int32_t id) { return views_.count(id) > 0; })),
+      offlineRoom_(std::make_unique<OfflineRoom>(nickName, *numbering_)) {}
 
 RoomService& RoomService::Of(World& world) { return world.Service<RoomService>(world); }
 
 RoomService::~RoomService() = default;
 
+RoomLink& RoomService::link() { return connection_ ? static_cast<RoomLink&>(*connection_) : *offlineRoom_; }
+
+const RoomLink& RoomService::link() const {
+  return connection_ ? static_cast<const RoomLink&>(*connection_) : *offlineRoom_;
+}
+
 // --- connection ------------------------------------------------------------------------------
 
+bool RoomService::offlineMode() const { return offlineRoom_->IsConnected(); }
+
 void RoomService::SetOfflineMode(bool offline) {
-  if (offline == offline_) return;
-  if (offline && connection_) {
+  if (offline == offlineMode()) return;
+  if (!offline) {
+    offlineRoom_->SwitchOff();
+    return;
+  }
+  if (connection_) {
     connection_->Disconnect();
     connection_.reset();
   }
-  offline_ = offline;
-  offlineConnected_ = offline;
-  offlineInLobby_ = false;
-  offlineInRoom_ = false;
-  roomName_.clear();
-  if (offline) Queue([this] { Notify([](RoomCallbacks& c) { c.OnConnectedToMaster(); }); });
+  offlineRoom_->SwitchOn();
 }
 
 bool RoomService::ConnectUsingSettings(const ConnectSettings& settings) {
@@ -146,11 +166,11 @@ bool RoomService::ConnectUsingSettings(const ConnectSettings& settings) {
 }
 
 bool RoomService::ConnectWith(std::unique_ptr<RoomConnection> connection, const ConnectSettings& settings) {
-  if (offline_) {
+  if (offlineMode()) {
     world_.log().Warning("room service: connecting is not possible in offline mode; turn offline mode off first");
     return false;
   }
-  if (connection_ && (connection_->IsConnected() || connection_->IsConnecting())) {
+  if (link().IsConnected() || link().IsConnecting()) {
     world_.log().Warning("room service: already connected or connecting");
     return false;
   }
@@ -165,136 +185,63 @@ bool RoomService::ConnectWith(std::unique_ptr<RoomConnection> connection, const 
   return true;
 }
 
-void RoomService::Disconnect() {
-  if (offline_) {
-    SetOfflineMode(false);
-    Queue([this] { Notify([](RoomCallbacks& c) { c.OnDisconnected(DisconnectCause::DisconnectByClientLogic); }); });
-    return;
-  }
-  if (connection_) connection_->Disconnect();
-}
+void RoomService::Disconnect() { link().Disconnect(); }
 
-bool RoomService::IsConnected() const {
-  if (offline_) return offlineConnected_;
-  return connection_ && connection_->IsConnected();
-}
+bool RoomService::IsConnected() const { return link().IsConnected(); }
 
 // --- lobby and rooms ------------------------------------------------------------------------
 
-bool RoomService::JoinLobby() {
-  if (offline_) {
-    offlineInLobby_ = true;
-    Queue([this] { Notify([](RoomCallbacks& c) { c.OnJoinedLobby(); }); });
-    return true;
-  }
-  if (!IsConnected()) return false;
-  connection_->JoinLobby();
-  return true;
-}
+bool RoomService::JoinLobby() { return link().JoinLobby(); }
 
-bool RoomService::InLobby() const { return offline_ ? offlineInLobby_ : connection_ && connection_->InLobby(); }
+bool RoomService::InLobby() const { return link().InLobby(); }
 
 bool RoomService::CreateRoom(const std::string& name, RoomOptions options) {
-  if (offline_) {
-    if (offlineInRoom_) return false;
-    offlineInRoom_ = true;
-    offlineRoomOpen_ = options.isOpen;
-    roomName_ = name.empty() ? "offline room" : name;
-    nextViewN_ = 1;
-    Queue([this] {
-      Notify([](RoomCallbacks& c) { c.OnCreatedRoom(); });
-      Notify([](RoomCallbacks& c) { c.OnJoinedRoom(); });
-    });
-    return true;
-  }
-  if (!IsConnected()) return false;
-  connection_->CreateRoom(name, static_cast<uint16_t>(std::clamp(options.maxPlayers, 0, 65535)), options.isOpen);
-  return true;
+  return link().CreateRoom(name, static_cast<uint16_t>(std::clamp(options.maxPlayers, 0, 65535)), options.isOpen);
 }
 
-bool RoomService::JoinRoom(const std::string& name) {
-  if (offline_) return CreateRoom(name);
-  if (!IsConnected()) return false;
-  connection_->JoinRoom(name);
-  return true;
-}
+bool RoomService::JoinRoom(const std::string& name) { return link().JoinRoom(name); }
 
-bool RoomService::LeaveRoom() {
-  if (offline_) {
-    if (!offlineInRoom_) return false;
-    offlineInRoom_ = false;
-    Queue([this] {
-      LeftRoomCleanup();
-      Notify([](RoomCallbacks& c) { c.OnLeftRoom(); });
-    });
-    return true;
-  }
-  if (!connection_ || !connection_->InRoom()) return false;
-  connection_->LeaveRoom();
-  return true;
-}
+bool RoomService::LeaveRoom() { return link().LeaveRoom(); }
 
-bool RoomService::InRoom() const { return offline_ ? offlineInRoom_ : connection_ && connection_->InRoom(); }
+bool RoomService::InRoom() const { return link().InRoom(); }
 
-bool RoomService::roomIsOpen() const { return offline_ ? offlineRoomOpen_ : connection_ && connection_->RoomOpen(); }
+const std::string& RoomService::roomName() const { return link().RoomName(); }
+
+bool RoomService::roomIsOpen() const { return link().RoomOpen(); }
 
 void RoomService::SetRoomOpen(bool open) {
-  if (offline_) {
-    offlineRoomOpen_ = open;
-    return;
-  }
-  if (connection_ && connection_->IsHost()) connection_->SetRoomOpen(open);
+  if (IsMasterClient()) link().SetRoomOpen(open);
 }
 
-int RoomService::roomMaxPlayers() const { return offline_ ? 1 : connection_ ? connection_->RoomMaxPlayers() : 0; }
+int RoomService::roomMaxPlayers() const { return link().RoomMaxPlayers(); }
 
 std::vector<Player> RoomService::PlayerList() const {
-  if (offline_ || !connection_) return {LocalPlayer()};
   std::vector<Player> out;
-  for (auto& p : connection_->Players())
-    out.push_back({p.actor, p.nick, p.actor == connection_->Actor(), p.actor == connection_->Host()});
+  for (auto& p : link().Players())
+    out.push_back({p.actor, p.nick, p.actor == link().Actor(), p.actor == link().Host()});
   return out;
 }
 
-
 Player RoomService::LocalPlayer() const { return {localActor(), nickName, true, IsMasterClient()}; }
 
-int RoomService::localActor() const {
-  if (offline_ || !connection_ || !connection_->InRoom()) return kOfflineActor;
-  return connection_->Actor();
-}
+int RoomService::localActor() const { return link().InRoom() ? link().Actor() : kLoneActor; }
 
 bool RoomService::IsMasterClient() const {
-  if (offline_) return true;
-  if (!connection_ || !connection_->InRoom()) return !connection_ || !connection_->IsConnected();
-  return connection_->IsHost();
+  // Outside a room, a machine with no connection is its own host.
+  return link().IsHost() || (!link().InRoom() && !link().IsConnected());
 }
 
-int RoomService::masterClientActor() const {
-  if (offline_ || !connection_ || !connection_->InRoom()) return localActor();
-  return connection_->Host();
-}
+int RoomService::masterClientActor() const { return link().InRoom() ? link().Host() : localActor(); }
 
 // --- scenes ---------------------------------------------------------------------------------
 
 void RoomService::LoadLevel(const std::string& scene) {
   // The host's load goes to everybody; anyone else's load stays on this machine.
-  if (!offline_ && connection_ && connection_->InRoom() && connection_->IsHost()) connection_->LoadScene(scene);
+  if (link().IsHost()) link().LoadScene(scene);
   world_.LoadScene(scene);
 }
 
 // --- objects --------------------------------------------------------------------------------
-
-int RoomService::AllocateViewId() {
-  int actor = localActor();
-  for (int tries = 0; tries < kActorViewRange; ++tries) {
-    int n = nextViewN_++;
-    if (nextViewN_ >= kActorViewRange) nextViewN_ = 1;
-    int id = actor * kActorViewRange + n;
-    if (!views_.count(id)) return id;
-  }
-  return 0;
-}
 
 GameObject* RoomService::Build(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
                                const Values& data) {
@@ -317,19 +264,17 @@ GameObject* RoomService::Build(const std::string& templateName, int viewId, int 
 }
 
 GameObject* RoomService::Instantiate(const std::string& templateName, Vec3 position, float rotation, Values data) {
-  int viewId = 0;
-  if (!offline_ && connection_ && connection_->InRoom()) {
-    viewId = connection_->Spawn(templateName, {position.x, position.y, position.z}, rotation, ToWire(data));
-    if (viewId == 0) {
-      world_.log().Error("room service: cannot spawn '{}': no view id left for this player", templateName);
-      return nullptr;
-    }
-  } else {
-    viewId = AllocateViewId();
+  // In a room the room gives the id and tells the others; outside one this machine numbers it.
+  const int viewId = link().InRoom()
+                         ? link().Spawn(templateName, {position.x, position.y, position.z}, rotation, ToWire(data))
+                         : numbering_->Next(localActor());
+  if (viewId == 0) {
+    world_.log().Error("room service: cannot spawn '{}': no view id left for this player", templateName);
+    return nullptr;
   }
   GameObject* object = Build(templateName, viewId, localActor(), position, rotation, data);
   if (!object) {
-    if (!offline_ && connection_ && connection_->InRoom()) connection_->Remove(viewId);
+    link().Remove(viewId);
     return nullptr;
   }
   if (auto* view = object->GetComponent<NetworkView>()) TraceSpawn(*view, *object);
@@ -346,6 +291,7 @@ void RoomService::SpawnRemote(const std::string& templateName, int viewId, int o
 }
 
 void RoomService::TraceSpawn(const NetworkView& view, const GameObject& object) {
+  if (!world_.tracing()) return;
   Vec3 p = object.transform().position();
   world_.Trace({{"event", "spawn"}, {"template", view.templateName}, {"view", view.viewId},
                 {"owner", view.ownerActor}, {"position", {p.x, p.y, p.z}}});
@@ -358,23 +304,26 @@ void RoomService::Destroy(GameObject* object) {
     world_.Destroy(object);
     return;
   }
-  if (!offline_ && connection_ && connection_->InRoom()) {
-    if (!IsMine(*view) && !connection_->IsHost()) {
-      world_.log().Warning("room service: cannot remove view {}: only its owner or the room host may", view->viewId);
-      return;
-    }
-    connection_->Remove(view->viewId);
+  if (!IsMine(*view) && !link().IsHost()) {
+    world_.log().Warning("room service: cannot remove view {}: only its owner or the room host may", view->viewId);
+    return;
   }
-  if (!object->pendingDestroy()) world_.Trace({{"event", "remove"}, {"view", view->viewId}, {"template", view->templateName}});
+  link().Remove(view->viewId);
+  TraceRemove(*view);
   world_.Destroy(object);
 }
 
 void RoomService::RemoveLocal(int viewId) {
   auto it = views_.find(viewId);
   if (it == views_.end() || !it->second) return;
-  GameObject& o = it->second->gameObject();
-  if (!o.pendingDestroy()) world_.Trace({{"event", "remove"}, {"view", viewId}, {"template", it->second->templateName}});
-  world_.Destroy(o);
+  TraceRemove(*it->second);
+  world_.Destroy(it->second->gameObject());
+}
+
+// Once per object: a removal already under way is not traced again.
+void RoomService::TraceRemove(const NetworkView& view) {
+  if (!world_.tracing() || view.gameObject().pendingDestroy()) return;
+  world_.Trace({{"event", "remove"}, {"view", view.viewId}, {"template", view.templateName}});
 }
 
 NetworkView* RoomService::Find(int viewId) const {
@@ -386,7 +335,7 @@ NetworkView* RoomService::Find(int viewId) const {
 
 void RoomService::Register(NetworkView& view) {
   if (view.viewId == 0) {
-    view.viewId = AllocateViewId();
+    view.viewId = numbering_->Next(localActor());
     view.ownerActor = localActor();
   }
   auto& slot = views_[view.viewId];
@@ -423,9 +372,9 @@ void RoomService::OnObjectDestroyed(GameObject& object) {
 }
 
 bool RoomService::IsMine(const NetworkView& view) const {
-  if (offline_ || !connection_ || !connection_->InRoom()) return true;
-  if (view.ownerActor == 0) return connection_->IsHost();
-  return view.ownerActor == connection_->Actor();
+  if (!link().InRoom()) return true;
+  if (view.ownerActor == 0) return link().IsHost();
+  return view.ownerActor == link().Actor();
 }
 
 int RoomService::OwnerOf(const NetworkView& view) const {
@@ -435,25 +384,32 @@ int RoomService::OwnerOf(const NetworkView& view) const {
 // --- remote calls -------------------------------------------------------------------------
 
 void RoomService::SendRpc(NetworkView& view, const std::string& wireName, RpcTarget target, Values args) {
-  nlohmann::json traced = nlohmann::json::array();
-  for (auto& a : args) traced.push_back(ValueJson(a));
-  world_.Trace({{"event", "rpc"}, {"name", wireName}, {"view", view.viewId}, {"target", TargetName(target)},
-                {"args", traced}});
-  const bool online = !offline_ && connection_ && connection_->InRoom();
+  if (world_.tracing()) {
+    nlohmann::json traced = nlohmann::json::array();
+    for (auto& a : args) traced.push_back(ValueJson(a));
+    world_.Trace({{"event", "rpc"}, {"name", wireName}, {"view", view.viewId}, {"target", TargetName(target)},
+                  {"args", std::move(traced)}});
+  }
   switch (target) {
     case RpcTarget::All:
       // Runs here inside the call, so the caller reads its effect at once; the others later.
-      if (online) connection_->Rpc(view.viewId, wireName, wire::RpcTarget::All, ToWire(args));
+      Relay(view, wireName, target, args);
       Dispatch(view, wireName, args, localActor());
       break;
     case RpcTarget::Others:
-      if (online) connection_->Rpc(view.viewId, wireName, wire::RpcTarget::Others, ToWire(args));
+      Relay(view, wireName, target, args);
       break;
     case RpcTarget::MasterClient:
-      if (!online || connection_->IsHost()) Dispatch(view, wireName, args, localActor());
-      else connection_->Rpc(view.viewId, wireName, wire::RpcTarget::Host, ToWire(args));
+      if (link().InRoom() && !link().IsHost()) Relay(view, wireName, target, args);
+      else Dispatch(view, wireName, args, localActor());
       break;
   }
+}
+
+bool RoomService::Relaying() const { return link().InRoom() && link().Shared(); }
+
+void RoomService::Relay(const NetworkView& view, const std::string& wireName, RpcTarget target, const Values& args) {
+  if (Relaying()) link().Rpc(view.viewId, wireName, ToWire(target), ToWire(args));
 }
 
 void RoomService::Dispatch(NetworkView& view, const std::string& wireName, const Values& args, int sender) {
@@ -494,14 +450,9 @@ template <class F> void RoomService::Notify(F&& f) {
   std::erase(callbacks_, nullptr);
 }
 
-void RoomService::Queue(std::function<void()> notification) { queued_.push_back(std::move(notification)); }
+void RoomService::LeftRoomCleanup() { numbering_->Restart(); }
 
-void RoomService::LeftRoomCleanup() {
-  roomName_.clear();
-  nextViewN_ = 1;
-}
-
-// Turns the connection's events into the world's changes and the notifications.
+// Turns a room link's events into the world's changes and the notifications.
 struct RoomServiceEvents {
   static void Handle(RoomService& s, const ConnectedEvent&) {
     s.Notify([](RoomCallbacks& c) { c.OnConnectedToMaster(); });
@@ -519,12 +470,11 @@ struct RoomServiceEvents {
     std::vector<RoomInfo> changed;
     for (auto& r : e.rooms) changed.push_back(FromWire(r));
     s.rooms_.clear();
-    for (auto& r : s.connection_->Rooms()) s.rooms_.push_back(FromWire(r));
+    for (auto& r : s.link().Rooms()) s.rooms_.push_back(FromWire(r));
     s.Notify([&](RoomCallbacks& c) { c.OnRoomListUpdate(changed); });
   }
   static void Handle(RoomService& s, const RoomJoinedEvent& e) {
-    s.roomName_ = e.room;
-    s.nextViewN_ = 1;
+    s.numbering_->Restart();
     const bool created = e.created;
     if (!e.scene.empty() && e.scene != s.world_.activeSceneName()) {
       // A later joiner loads the room's scene now, so the kept spawns land in it.
@@ -557,7 +507,7 @@ struct RoomServiceEvents {
     s.world_.log().Warning("room service: {} refused: {}", wire::MessageTypeName(e.request), e.message);
   }
   static void Handle(RoomService& s, const PlayerEnteredEvent& e) {
-    Player p{e.player.actor, e.player.nick, false, e.player.actor == s.connection_->Host()};
+    Player p{e.player.actor, e.player.nick, false, e.player.actor == s.link().Host()};
     s.Notify([&](RoomCallbacks& c) { c.OnPlayerEnteredRoom(p); });
   }
   static void Handle(RoomService& s, const PlayerLeftEvent& e) {
@@ -565,8 +515,8 @@ struct RoomServiceEvents {
     s.Notify([&](RoomCallbacks& c) { c.OnPlayerLeftRoom(p); });
   }
   static void Handle(RoomService& s, const HostChangedEvent& e) {
-    Player host{e.host, {}, e.host == s.connection_->Actor(), true};
-    for (auto& p : s.connection_->Players())
+    Player host{e.host, {}, e.host == s.link().Actor(), true};
+    for (auto& p : s.link().Players())
       if (p.actor == e.host) host.nickName = p.nick;
     s.Notify([&](RoomCallbacks& c) { c.OnMasterClientSwitched(host); });
   }
@@ -597,25 +547,25 @@ struct RoomServiceEvents {
   }
 };
 
-
 // --- the frame ---------------------------------------------------------------------------
 
 void RoomService::BeginFrame() {
-  std::vector<std::function<void()>> queued;
-  queued.swap(queued_);
-  for (auto& q : queued) q();
-  if (!connection_ || offline_) return;
-  connection_->Poll();
   RoomEvent event;
-  while (connection_ && connection_->NextEvent(event)) {
-    std::visit([this](auto& e) { RoomServiceEvents::Handle(*this, e); }, event);
-  }
+  auto handle = [this](auto& e) { RoomServiceEvents::Handle(*this, e); };
+  // The offline room's answers first, even once a connection has taken its place: they were
+  // given before anything the connection brings.
+  offlineRoom_->Poll();
+  while (offlineRoom_->NextEvent(event)) std::visit(handle, event);
+  if (!connection_) return;
+  connection_->Poll();
+  // A notification may go offline, which drops the connection and what it still brings.
+  while (connection_ && connection_->NextEvent(event)) std::visit(handle, event);
   ApplyTransforms();
 }
 
 void RoomService::EndFrame() {
-  if (!offline_ && connection_ && connection_->InRoom()) SendTransforms();
-  if (connection_ && !offline_) connection_->Poll();
+  if (Relaying()) SendTransforms();
+  link().Poll();
 }
 
 void RoomService::SendTransforms() {
@@ -638,7 +588,7 @@ void RoomService::SendTransforms() {
     sync.rotation = v->transform().rotation();
     sync.velocity = {velocity.x, velocity.y, 0};
     sync.timestamp = now;
-    connection_->SendTransform(sync);
+    link().SendTransform(sync);
     sample->position = p;
     sample->lastSent = now;
     sample->fresh = true;

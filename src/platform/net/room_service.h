@@ -1,6 +1,6 @@
 // RoomService: the game's room-based multiplayer service for one world. The same interface runs
-// offline (one local room, everything local) or over a RoomConnection to zirh-server (ENet, or
-// the in-memory transport in multi-machine tests).
+// offline (the offline room: one local room, everything local) or over a RoomConnection to
+// zirh-server (ENet, or the in-memory transport in multi-machine tests); both are room links.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,10 @@
 
 namespace zirh {
 
+class OfflineRoom;
 class RoomConnection;
+class RoomLink;
+class ViewNumbering;
 struct RoomServiceEvents;
 
 class RoomService : public WorldSystem {
@@ -27,7 +30,7 @@ class RoomService : public WorldSystem {
   static RoomService& Of(World& world);
 
   // --- connection ---
-  bool offlineMode() const { return offline_; }
+  bool offlineMode() const;
   // Offline: connected at once to a local service with one local room.
   void SetOfflineMode(bool offline);
   // Connects to zirh-server over ENet; OnConnectedToMaster or OnDisconnected follows.
@@ -51,7 +54,7 @@ class RoomService : public WorldSystem {
   bool JoinRoom(const std::string& name);
   bool LeaveRoom();
   bool InRoom() const;
-  const std::string& roomName() const { return roomName_; }
+  const std::string& roomName() const;
   bool roomIsOpen() const;
   void SetRoomOpen(bool open);
   int roomMaxPlayers() const;
@@ -94,12 +97,17 @@ class RoomService : public WorldSystem {
 
  private:
   friend struct RoomServiceEvents;
+  // The connection while there is one; else the offline room, on or off.
+  RoomLink& link();
+  const RoomLink& link() const;
+  // In a room other machines can share: what is sent reaches somebody.
+  bool Relaying() const;
+  void Relay(const NetworkView& view, const std::string& wireName, RpcTarget target, const Values& args);
   template <class F> void Notify(F&& f);
-  void Queue(std::function<void()> notification);
   void Dispatch(NetworkView& view, const std::string& wireName, const Values& args, int sender);
   void Register(NetworkView& view);
-  int AllocateViewId();
   void TraceSpawn(const NetworkView& view, const GameObject& object);
+  void TraceRemove(const NetworkView& view);
   GameObject* Build(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
                     const Values& data);
   void SpawnRemote(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
@@ -110,23 +118,15 @@ class RoomService : public WorldSystem {
   void ApplyTransforms();
 
   World& world_;
-  bool offline_ = false;
   ConnectSettings settings_;
-  std::unique_ptr<RoomConnection> connection_;
-  // Offline state.
-  bool offlineConnected_ = false;
-  bool offlineInLobby_ = false;
-  bool offlineInRoom_ = false;
-  bool offlineRoomOpen_ = true;
-  std::string roomName_;
   std::vector<RoomInfo> rooms_;
   std::unordered_map<int, Ref<NetworkView>> views_;
-  int nextViewN_ = 1;
+  std::unique_ptr<ViewNumbering> numbering_;
+  std::unique_ptr<OfflineRoom> offlineRoom_;
+  std::unique_ptr<RoomConnection> connection_;
   int nextSceneViewId_ = 1;
   std::vector<RoomCallbacks*> callbacks_;
-  std::vector<std::function<void()>> queued_;
   size_t rpcsDropped_ = 0;
-  double lastSyncTime_ = -1;
   struct Sample;
   std::unordered_map<int, std::unique_ptr<Sample>> samples_;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/scene/component.h"
 #include "platform/scene/field_codec.h"
+#include "platform/scene/layer_mask.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
 
@@ -24,7 +25,7 @@ class Camera : public Component {
   Color backgroundColor = Color::FromHex(0x314d79);
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   // Bit n set: objects on layer n are drawn.
-  uint32_t cullingMask = 0xffffffffu;
+  LayerMask cullingMask = 0xffffffffu;
   // Cameras draw from the lowest depth up; later ones draw over earlier ones.
   float depth = -1;
 

@@ -1,7 +1,7 @@
 // Rich-text parsing: tags are paired first, so only matched, well-formed tags take effect.
 #include "platform/render/rich_text.h"
 
-#include <cctype>
+#include "platform/scene/color_parse.h"
 
 namespace zirh {
 
@@ -16,16 +16,10 @@ struct Token {
   bool matched = false;
 };
 
-bool ParseHexColor(std::string_view s, Color& out) {
+// A tag's colour may be quoted: <color="#ff0000">.
+std::optional<Color> TagColor(std::string_view s) {
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
-  if (s.empty() || s[0] != '#' || (s.size() != 7 && s.size() != 9)) return false;
-  uint32_t v[4] = {0, 0, 0, 255};
-  for (size_t i = 1; i < s.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(s[i])) || !std::isxdigit(static_cast<unsigned char>(s[i + 1]))) return false;
-    v[(i - 1) / 2] = static_cast<uint32_t>(std::stoul(std::string(s.substr(i, 2)), nullptr, 16));
-  }
-  out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-  return true;
+  return ParseColor(s);
 }
 
 // A tag at text[pos] ('<'), or a text token of just the '<' when it is not a tag we know.
@@ -40,9 +34,8 @@ Token ReadTag(std::string_view text, size_t pos) {
   if (inner == "/b") return {TokenKind::CloseBold, whole, {}};
   if (inner == "/color") return {TokenKind::CloseColor, whole, {}};
   constexpr std::string_view kColor = "color=";
-  Color c;
-  if (inner.substr(0, kColor.size()) == kColor && ParseHexColor(inner.substr(kColor.size()), c))
-    return {TokenKind::OpenColor, whole, c};
+  if (inner.substr(0, kColor.size()) == kColor)
+    if (auto c = TagColor(inner.substr(kColor.size()))) return {TokenKind::OpenColor, whole, *c};
   return {TokenKind::Text, text.substr(pos, 1), {}};
 }
 

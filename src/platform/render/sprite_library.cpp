@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/color_parse.h"
 #include "platform/scene/data_error.h"
 
 namespace zirh {
@@ -57,29 +58,17 @@ std::vector<P> Points(const Json& j, const char* what) {
   return out;
 }
 
-bool ParseHex(const std::string& s, Rgba& out) {
-  if (s.empty() || s[0] != '#') return false;
-  std::string h = s.substr(1);
-  if (h.size() == 3) h = {h[0], h[0], h[1], h[1], h[2], h[2]};
-  if (h.size() != 6 && h.size() != 8) return false;
-  for (char c : h)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  auto byte = [&](size_t i) { return std::stoul(h.substr(i, 2), nullptr, 16) / 255.0f; };
-  out = {byte(0), byte(2), byte(4), h.size() == 8 ? byte(6) : 1.0f};
-  return true;
-}
-
 Rgba ColorOf(const Json& j, const std::map<std::string, std::string>& palette) {
-  if (!j.is_string()) Fail("a colour must be \"#rrggbb\", \"#rrggbbaa\" or \"$name\"");
-  std::string s = j.get<std::string>();
-  if (!s.empty() && s[0] == '$') {
-    auto it = palette.find(s.substr(1));
-    if (it == palette.end()) Fail("no colour named \"" + s.substr(1) + "\" in \"colors\"");
-    s = it->second;
+  Json value = j;
+  if (j.is_string() && j.get_ref<const std::string&>().starts_with('$')) {
+    std::string name = j.get<std::string>().substr(1);
+    auto it = palette.find(name);
+    if (it == palette.end()) Fail("no colour named \"" + name + "\" in \"colors\"");
+    value = it->second;
   }
-  Rgba c;
-  if (!ParseHex(s, c)) Fail("\"" + s + "\" is not a colour \"#rrggbb\"");
-  return c;
+  auto c = ColorFromData(value);
+  if (!c) Fail(value.dump() + " is not a colour: write \"#rrggbb\", \"#rrggbbaa\", \"#rgb\", [r, g, b, a] or \"$name\"");
+  return {c->r, c->g, c->b, c->a};
 }
 
 float SegmentDistance(P p, P a, P b) {

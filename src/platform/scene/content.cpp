@@ -78,26 +78,23 @@ std::vector<std::string> Content::Validate(const std::shared_ptr<const Content>&
   std::vector<std::string> errors;
   World scratch(content, 1, "validate");
   scratch.log().echo = false;
-  for (auto& [name, file] : content->templates_) {
+  auto check = [&](const ContentFile& file, auto build) {
     SceneBuilder builder(scratch);
     try {
-      builder.BuildTemplate(*file, nullptr);
+      build(builder, file);
       builder.ResolveReferences();
     } catch (const DataError& e) {
-      errors.push_back(e.what());
+      // A fault inside a template or base this file uses is reported once, where it is written:
+      // that file is checked on its own too.
+      const ContentFile* at = builder.faultyFile();
+      if (!at || at == &file) errors.push_back(e.what());
     }
     builder.Abandon();
-  }
-  for (auto& [name, file] : content->scenes_) {
-    SceneBuilder builder(scratch);
-    try {
-      builder.BuildScene(*file);
-      builder.ResolveReferences();
-    } catch (const DataError& e) {
-      errors.push_back(e.what());
-    }
-    builder.Abandon();
-  }
+  };
+  for (auto& [name, file] : content->templates_)
+    check(*file, [](SceneBuilder& b, const ContentFile& f) { b.BuildTemplate(f, nullptr); });
+  for (auto& [name, file] : content->scenes_)
+    check(*file, [](SceneBuilder& b, const ContentFile& f) { b.BuildScene(f); });
   return errors;
 }
 

@@ -2,10 +2,18 @@
 //
 // content/templates/<Name>.json  an object tree: {"tag", "layer", "active", "position",
 //     "rotation", "scale", "components": [{"type": "HealthBar", "<field>": value...}],
-//     "children": [ ...objects, or {"template": "<Name>", "set": {"<path>:<Component>": {...}}} ]}
+//     "children": [ ...objects, or {"template": "<Name>", "set": {...overrides}} ]};
+//     or {"extends": "<Base>", "set": {...}, "children": [...]}: the base with a few changes.
 //     References inside a template are paths from its root ("Barrel/FirePoint1", "" = the root).
-// content/scenes/<Name>.json     {"objects": [ ...the same object nodes... ]}; references are
+// content/scenes/<Name>.json     {"objects": [ ...the same object nodes... ]}; or
+//     {"extends": "<Base>", "set": {...}, "objects": [...built after the base's]}. References are
 //     object paths from the scene's root objects ("Canvas/DieText").
+// Overrides, "set": {"<path>:<Component>": {fields}, "<path>:position": value}, any object key
+//     but "components" and "children" in place of position; "<Component>" alone is the root's.
+// Repeats: an entry of "objects" or "children" with "row": {"from": [x, y], "to": [x, y]} (and
+//     "step", 1 by default) stands for a copy every step along the segment, named <name>0, <name>1...;
+//     with "box" and two corners, a copy every step around the rectangle's outline.
+// Layer masks are lists of layer names (["Player", "Ally"]) or whole numbers.
 // content/layers.json            ["Default", ... up to 32 layer names]
 // content/data/<Name>.json       any other table (level tables, sound recipes)
 #pragma once

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/color_parse.h"
+
 namespace zirh {
 
 void FieldCodec<bool>::Read(const nlohmann::json& j, bool& out, FieldReader& r) {
@@ -31,7 +33,9 @@ void FieldCodec<Vec3>::Read(const nlohmann::json& j, Vec3& out, FieldReader& r) 
 }
 
 void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, FieldReader& r) {
-  if (!detail::ParseColor(j, out)) r.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got " + detail::JsonKind(j));
+  auto color = ColorFromData(j);
+  if (!color) r.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\", \"#rgb\" or [r, g, b, a], got " + detail::JsonKind(j));
+  out = *color;
 }
 
 namespace detail {

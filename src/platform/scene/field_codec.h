@@ -1,7 +1,7 @@
-// How each field type is read from content data: numbers, text, vectors, colours, enums (by
-// number or name), lists, records, references by path and names of templates or assets.
-// Everything that touches the JSON value lives in field_codec.cpp, so the .cpp files that
-// describe types do not compile the JSON library.
+// How each field type is read from content data: numbers, text, vectors, colours, layer masks
+// (by names or number), enums (by number or name), lists, records, references by path and names
+// of templates or assets. Everything that touches the JSON value lives in field_codec.cpp, so the
+// .cpp files that describe types do not compile the JSON library.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 
 #include "platform/scene/data_error.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/layer_mask.h"
 #include "platform/scene/math.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/type_info.h"
@@ -50,6 +51,8 @@ class FieldReader {
   virtual void DeferReference(std::string path, std::function<std::string(GameObject*)> assign) = 0;
   // Checks that a template of that name exists (when the reader knows the content).
   virtual void CheckTemplate(const std::string& name) = 0;
+  // The number of the layer of that name, or -1 when the content names no such layer.
+  virtual int NameToLayer(std::string_view name) const = 0;
 };
 
 template <class T, class> struct FieldCodec {
@@ -62,10 +65,10 @@ concept DescribedRecord = requires(FieldList<T>& l) { T::Describe(l); };
 
 namespace detail {
 std::string JsonKind(const nlohmann::json& j);
-bool ParseColor(const nlohmann::json& j, Color& out);
 std::string ReferenceTarget(GameObject* o, Ref<GameObject>& out);
 std::string ReferenceTarget(GameObject* o, Ref<Transform>& out);
 std::string ComponentMissing(GameObject* o, const char* typeName);
+void ReadLayerMask(const nlohmann::json& j, LayerMask& out, FieldReader& r);
 
 // Defined in field_codec.cpp for every integral and floating-point type.
 template <class T> void ReadInteger(const nlohmann::json& j, T& out, FieldReader& r);
@@ -117,6 +120,10 @@ template <> struct FieldCodec<Vec3> {
 
 template <> struct FieldCodec<Color> {
   static void Read(const nlohmann::json& j, Color& out, FieldReader& r);
+};
+
+template <> struct FieldCodec<LayerMask> {
+  static void Read(const nlohmann::json& j, LayerMask& out, FieldReader& r) { detail::ReadLayerMask(j, out, r); }
 };
 
 template <class Tag> struct FieldCodec<NamedRef<Tag>> {

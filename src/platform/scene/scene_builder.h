@@ -31,9 +31,12 @@ class SceneBuilder : public FieldReader {
 
   // Every object built, in depth-first order (the order of scene network ids).
   const std::vector<GameObject*>& built() const { return built_; }
+  // After a DataError: the file that holds the fault, or null when it is the file being built.
+  const ContentFile* faultyFile() const { return faultyFile_; }
 
   void DeferReference(std::string path, std::function<std::string(GameObject*)> assign) override;
   void CheckTemplate(const std::string& name) override;
+  int NameToLayer(std::string_view name) const override;
 
  private:
   // Where paths resolve: below a template's root, or from a scene's root objects.
@@ -48,10 +51,25 @@ class SceneBuilder : public FieldReader {
     std::function<std::string(GameObject*)> assign;
     std::string where;
   };
+  // A template or scene being built, and whether a file extends it (for the text of a cycle).
+  struct Building {
+    const ContentFile* file;
+    bool asBase;
+  };
 
+  GameObject& BuildTemplateFile(const ContentFile& file, Transform* parent, bool asBase);
+  void BuildSceneFile(const ContentFile& file, std::vector<GameObject*>& roots, bool asBase);
+  void EnterFile(const ContentFile& file, bool asBase, const char* kind);
+  // Builds each entry of an "objects" or "children" list; a "row" or "box" entry builds copies.
+  void BuildList(const nlohmann::json& list, Transform* parent, const Scope& scope, const std::string& parentWhere,
+                 std::vector<GameObject*>* roots);
   GameObject& BuildNode(const nlohmann::json& node, Transform* parent, const Scope& scope, const std::string& where);
-  GameObject& BuildInstance(const nlohmann::json& node, Transform* parent, const Scope& outer, const std::string& where);
-  void ApplyObjectKeys(GameObject& o, const nlohmann::json& node, const std::string& where, bool instance);
+  GameObject& BuildInstance(const nlohmann::json& node, const char* baseKey, Transform* parent, const Scope& outer,
+                            const std::string& where);
+  // "set": {"<path>:<Component>": {fields}, "<path>:<object key>": value}, from root (a template
+  // instance) or, with no root, from the scene's root objects.
+  void ApplyOverrides(const nlohmann::json& set, GameObject* root, const Scope& scope, const std::string& where);
+  void ApplyObjectKeys(GameObject& o, const nlohmann::json& node, const std::string& where);
   void ApplyComponent(GameObject& o, const nlohmann::json& comp, const Scope& scope, const std::string& where);
   void SetFields(void* target, const struct TypeInfo& type, const nlohmann::json& fields, const Scope& scope,
                  const std::string& where);
@@ -65,7 +83,8 @@ class SceneBuilder : public FieldReader {
   std::vector<std::vector<GameObject*>> sceneRoots_;
   const Scope* scope_ = nullptr;  // the scope of the field being read
   std::string where_;
-  std::vector<std::string> templateStack_;  // catches a template that contains itself
+  std::vector<Building> building_;  // catches a file that contains or extends itself
+  const ContentFile* faultyFile_ = nullptr;
 };
 
 }  // namespace zirh

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/scene/field_codec.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/rpc_names.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/value.h"
 
@@ -47,11 +49,12 @@ template <class C> class TypeBuilder : public FieldList<C> {
     info_.operations.push_back(MakeMethod(name, fn));
     return *this;
   }
-  // A remote call, by its wire name.
+  // A remote call, by its wire name; senders that name the member find the wire name here.
   template <class Owner, class... A>
     requires std::is_base_of_v<Owner, C>
   TypeBuilder& Rpc(const char* wireName, void (Owner::*fn)(A...)) {
     info_.rpcs.push_back(MakeMethod(wireName, fn));
+    RpcNames<void (Owner::*)(A...)>::Add(fn, wireName);
     return *this;
   }
 
@@ -86,6 +89,12 @@ template <class C> struct TypeRegistrar {
 };
 
 template <class A> using Param = std::remove_cvref_t<A>;
+
+template <class F> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {};
+GameObject* ObjectOf(GameObject* object);
+GameObject* ObjectOf(Transform* transform);
+GameObject* ObjectOf(Component* component);
 
 template <class Tuple, size_t... I>
 bool ReadArgs([[maybe_unused]] std::span<const Value> args, [[maybe_unused]] Tuple& values,
@@ -136,9 +145,17 @@ template <class T>
 template <class F, class Owner>
   requires std::is_base_of_v<Owner, T>
 FieldList<T>& FieldList<T>::Field(const char* name, F Owner::*member) {
-  detail::AddField(fields_, {name, [member](void* object, const nlohmann::json& value, FieldReader& reader) {
-                              FieldCodec<F>::Read(value, static_cast<T*>(object)->*member, reader);
-                            }});
+  FieldInfo field;
+  field.name = name;
+  field.read = [member](void* object, const nlohmann::json& value, FieldReader& reader) {
+    FieldCodec<F>::Read(value, static_cast<T*>(object)->*member, reader);
+  };
+  if constexpr (detail::IsRef<F>::value && std::is_base_of_v<Component, T>)
+    field.referenced = [member](const Component& owner) -> GameObject* {
+      auto* target = (static_cast<const T&>(owner).*member).get();
+      return target ? detail::ObjectOf(target) : nullptr;
+    };
+  detail::AddField(fields_, std::move(field));
   return *this;
 }
 }  // namespace zirh

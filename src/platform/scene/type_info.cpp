@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
 #include "platform/scene/type_builder.h"
 
 namespace zirh {
@@ -58,6 +60,10 @@ namespace detail {
 
 void AddField(std::vector<FieldInfo>& fields, FieldInfo field) { fields.push_back(std::move(field)); }
 
+GameObject* ObjectOf(GameObject* object) { return object; }
+GameObject* ObjectOf(Transform* transform) { return &transform->gameObject(); }
+GameObject* ObjectOf(Component* component) { return &component->gameObject(); }
+
 std::string JsonKind(const nlohmann::json& j) {
   switch (j.type()) {
     case nlohmann::json::value_t::null: return "null";
@@ -67,27 +73,6 @@ std::string JsonKind(const nlohmann::json& j) {
     case nlohmann::json::value_t::object: return "an object";
     default: return "the number " + j.dump();
   }
-}
-
-bool ParseColor(const nlohmann::json& j, Color& out) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    for (size_t i = 1; i < s.size(); ++i)
-      if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-    uint32_t rgb = static_cast<uint32_t>(std::stoul(s.substr(1, 6), nullptr, 16));
-    float a = s.size() == 9 ? static_cast<float>(std::stoul(s.substr(7, 2), nullptr, 16)) / 255.0f : 1.0f;
-    out = Color::FromHex(rgb, a);
-    return true;
-  }
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    for (auto& e : j)
-      if (!e.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
-    return true;
-  }
-  return false;
 }
 
 std::string ReferenceTarget(GameObject* o, Ref<GameObject>& out) {

@@ -30,6 +30,8 @@
 namespace zirh {
 
 class Component;
+class GameObject;
+class Transform;
 class FieldReader;
 template <class T, class = void> struct FieldCodec;
 template <class T> class FieldList;
@@ -42,6 +44,9 @@ struct FieldInfo {
   std::string name;
   // Reads the JSON value into the field of the object (a pointer to the declaring type).
   std::function<void(void* object, const nlohmann::json& value, FieldReader& reader)> read;
+  // Reference fields of components (a Ref to an object, its transform or a component): the
+  // object referred to now, or null. Empty for every other field.
+  std::function<GameObject*(const Component& owner)> referenced;
 };
 
 // A bindable operation or a remote call: a name and an invoker that checks the arguments.

@@ -106,6 +106,8 @@ class World {
 
   // Trace of what happened (scene loads, spawns, removals, remote calls), one JSON object each.
   std::function<void(const nlohmann::json&)> traceSink;
+  // Whether a sink is attached: hot paths build their entries only then.
+  bool tracing() const { return static_cast<bool>(traceSink); }
   void Trace(nlohmann::json event) const;
 
  private:

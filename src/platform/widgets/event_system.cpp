@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
@@ -19,11 +21,6 @@ EventSystem::EventSystem(World& world) : world_(world) {}
 EventSystem& EventSystem::Of(World& world) { return world.Service<EventSystem>(world); }
 
 namespace {
-
-Vec2 ScreenSizeOf(World& world) {
-  if (auto* r = world.FindService<Renderer>()) return r->screenSize();
-  return {1280, 720};
-}
 
 bool HasRaycastTarget(GameObject& o) {
   for (auto& c : o.components())
@@ -41,32 +38,41 @@ const Camera* CameraFor(const Canvas& canvas, const std::vector<Camera*>& camera
 
 }  // namespace
 
+Vec2 EventSystem::screenSize() const {
+  if (auto* r = world_.FindService<Renderer>()) return r->screenSize();
+  return {1280, 720};
+}
+
 void EventSystem::LayoutAll() {
-  Vec2 screen = ScreenSizeOf(world_);
+  Vec2 screen = screenSize();
   for (Canvas* c : world_.Service<Drawables>().canvases) c->Layout(screen);
 }
 
-UiHit EventSystem::Raycast(Vec2 pos) {
+std::vector<Canvas*> EventSystem::CanvasesTopDown() {
   LayoutAll();
-  Drawables& d = world_.Service<Drawables>();
-  Vec2 screen = ScreenSizeOf(world_);
-  std::vector<Canvas*> canvases = d.canvases;
+  std::vector<Canvas*> canvases = world_.Service<Drawables>().canvases;
   // Screen canvases lie over world ones; within each kind, higher sorting orders on top.
   std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
     bool sa = a->renderMode == RenderMode::ScreenSpaceOverlay, sb = b->renderMode == RenderMode::ScreenSpaceOverlay;
     if (sa != sb) return sa;
     return a->sortingOrder > b->sortingOrder;
   });
-  for (Canvas* canvas : canvases) {
-    CanvasMapping m;
-    if (canvas->renderMode == RenderMode::ScreenSpaceOverlay) {
-      m = canvas->ScreenMapping(screen);
-    } else {
-      const Camera* cam = CameraFor(*canvas, d.cameras);
-      if (!cam) continue;
-      m = canvas->WorldMapping(*cam, screen);
-    }
-    Vec2 at = m.ToCanvas(pos);
+  return canvases;
+}
+
+std::optional<CanvasMapping> EventSystem::MappingOf(const Canvas& canvas) const {
+  Vec2 screen = screenSize();
+  if (canvas.renderMode == RenderMode::ScreenSpaceOverlay) return canvas.ScreenMapping(screen);
+  const Camera* cam = CameraFor(canvas, world_.Service<Drawables>().cameras);
+  if (!cam) return std::nullopt;
+  return canvas.WorldMapping(*cam, screen);
+}
+
+UiHit EventSystem::Raycast(Vec2 pos) {
+  for (Canvas* canvas : CanvasesTopDown()) {
+    std::optional<CanvasMapping> m = MappingOf(*canvas);
+    if (!m) continue;
+    Vec2 at = m->ToCanvas(pos);
     auto& nodes = canvas->nodes();
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
       if (it->rect.Contains(at) && !it->object->pendingDestroy() && HasRaycastTarget(*it->object))
@@ -94,13 +100,7 @@ PointerEventData EventSystem::Data(int id, Vec2 pos, Canvas* canvas, Selectable*
   PointerEventData e;
   e.pointerId = id;
   e.screenPosition = pos;
-  if (canvas) {
-    Vec2 screen = ScreenSizeOf(world_);
-    CanvasMapping m = canvas->ScreenMapping(screen);
-    if (canvas->renderMode == RenderMode::WorldSpace)
-      if (const Camera* cam = CameraFor(*canvas, world_.Service<Drawables>().cameras)) m = canvas->WorldMapping(*cam, screen);
-    e.canvasPosition = m.ToCanvas(pos);
-  }
+  if (canvas) e.canvasPosition = MappingOf(*canvas).value_or(canvas->ScreenMapping(screenSize())).ToCanvas(pos);
   return e;
 }
 
@@ -131,7 +131,9 @@ void EventSystem::PointerUp(int id, Vec2 pos) {
   PointerEventData e = Data(id, pos, press.canvas, s);
   s->OnPointerUp(e);
   // A click needs the release over the widget that was pressed, still interactable.
-  if (s->IsInteractable() && WidgetAt(pos) == s) s->OnPointerClick(e);
+  if (!s->IsInteractable() || WidgetAt(pos) != s) return;
+  if (world_.tracing()) world_.Trace({{"event", "click"}, {"widget", s->gameObject().name}});
+  s->OnPointerClick(e);
 }
 
 void EventSystem::BeginFrame() {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <vector>
 
+#include "platform/render/canvas.h"
 #include "platform/scene/math.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/world_system.h"
@@ -13,7 +16,6 @@
 namespace zirh {
 
 class World;
-class Canvas;
 
 struct UiHit {
   GameObject* object = nullptr;  // the graphic's object
@@ -31,6 +33,14 @@ class EventSystem : public WorldSystem {
   // The widget that takes events at a screen position: the nearest Selectable on or above the
   // topmost target; null when there is none or it is not interactable.
   Selectable* WidgetAt(Vec2 screenPosition);
+
+  // The screen the pointer is on: the renderer's, else the 1280x720 reference size.
+  Vec2 screenSize() const;
+  // The canvases in the order the pointer meets them: screen canvases over world ones, higher
+  // sorting orders first. Laid out for the screen.
+  std::vector<Canvas*> CanvasesTopDown();
+  // From a canvas to the screen; none for a world canvas that no camera shows.
+  std::optional<CanvasMapping> MappingOf(const Canvas& canvas) const;
 
   // Keyboard focus (an input field).
   Selectable* selected() const { return selected_.get(); }

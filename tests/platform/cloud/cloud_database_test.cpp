@@ -92,6 +92,13 @@ TEST_F(CloudDatabaseTest, OrderByChildListsAscendingWithTiesByKey) {
   EXPECT_EQ(board.Children().back().Child("kills").Text(), "12");
 }
 
+TEST_F(CloudDatabaseTest, AWriteOverTheRecordQuotaHasItsOwnErrorKind) {
+  auto huge = record_.Child("username").SetValue(std::string(20'000, 'x'));
+  ASSERT_TRUE(test::WaitDone(huge));
+  EXPECT_EQ(huge->Error(), CloudError::QuotaExceeded);
+  EXPECT_FALSE(Await(record_.GetValue()).Exists());
+}
+
 TEST_F(CloudDatabaseTest, RefusesWritesOutsideTheOwnRecordAndWithoutSession) {
   auto foreign = database_.Root().Child("users/someone-else/money").SetValue(1);
   ASSERT_TRUE(test::WaitDone(foreign));

@@ -32,6 +32,8 @@ TEST(RichText, ParsesTagsAndShowsMalformedOnesAsText) {
       {"stray brackets", "3 < 5 > 2 <", {{"3 < 5 > 2 <", std::nullopt, false}}},
       {"open bracket before tag", "<<b>x</b>", {{"<", std::nullopt, false}, {"x", std::nullopt, true}}},
       {"alpha colour", "<color=#ff000080>y</color>", {{"y", Color{1, 0, 0, 128 / 255.0f}, false}}},
+      {"short and quoted colours, as data writes them", "<color=#f00>a</color><color=\"#429fde\">b</color>",
+       {{"a", kRed, false}, {"b", kBlue, false}}},
       {"empty", "", {}},
   };
   for (auto& c : cases) EXPECT_EQ(ParseRichText(c.text), c.runs) << c.name;

@@ -2,8 +2,13 @@
 // access rules, atomic adds, multi-path updates, ordered queries and hostile requests.
 #include "backend/http_api.h"
 
+#include "backend/sign_in_throttle.h"
+
+#include <map>
+#include <mutex>
 #include <thread>
 
+#include "server/backend/raw_http.h"
 #include "server/backend/test_backend.h"
 
 namespace zirh::server {
@@ -38,6 +43,8 @@ TEST_P(HttpApiTest, AccountErrorKinds) {
       {"/v1/accounts", {{"email", "not-an-address"}, {"password", "12345678"}}, 400, "invalid-email"},
       {"/v1/accounts", {{"email", "a@nodot"}, {"password", "12345678"}}, 400, "invalid-email"},
       {"/v1/accounts", {{"email", "new@example.com"}, {"password", "1234567"}}, 400, "weak-password"},
+      {"/v1/accounts", {{"email", "new@example.com"}, {"password", "şşşş"}}, 400, "weak-password"},  // 8 bytes, 4 characters
+      {"/v1/accounts", {{"email", "new@example.com"}, {"password", std::string(1025, 'x')}}, 400, "weak-password"},
       {"/v1/accounts", {{"email", "pilot@EXAMPLE.com"}, {"password", "abcdefgh"}}, 409, "email-already-in-use"},
       {"/v1/sessions", {{"password", "12345678"}}, 400, "missing-email"},
       {"/v1/sessions", {{"email", "pilot@example.com"}}, 400, "missing-password"},
@@ -56,6 +63,7 @@ TEST_P(HttpApiTest, AccountErrorKinds) {
   Reply signedIn = client.Send("POST", "/v1/sessions", json{{"email", "PILOT@example.com"}, {"password", "12345678"}});
   EXPECT_EQ(signedIn.status, 200);
   EXPECT_EQ(signedIn.body.value("displayName", "?"), "");
+  EXPECT_EQ(client.Send("POST", "/v1/accounts", json{{"email", "turkce@example.com"}, {"password", "şifreşifre"}}).status, 201);
 }
 
 TEST_P(HttpApiTest, SessionsAndProfile) {
@@ -260,8 +268,81 @@ TEST_P(HttpApiTest, RepeatedFailedSignInsAreSlowedDown) {
   Reply slowed = client.Send("POST", "/v1/sessions", json{{"email", "ali@example.com"}, {"password", "correct-horse"}});
   EXPECT_EQ(slowed.status, 429);
   EXPECT_EQ(slowed.body["error"], "too-many-attempts");
+  EXPECT_EQ(slowed.retryAfter, "1");
   // Other addresses are not held up.
   EXPECT_EQ(client.Send("POST", "/v1/sessions", json{{"email", "veli@example.com"}, {"password", "whatever1"}}).status, 404);
+}
+
+// Statuses of `count` sign-ins with a wrong password sent at once, each on its own connection.
+std::map<int, int> SignInsAtOnce(int port, int count, const std::function<std::string(int)>& emailOf) {
+  std::vector<std::thread> clients;
+  std::mutex mutex;
+  std::map<int, int> statuses;
+  for (int i = 0; i < count; ++i) {
+    clients.emplace_back([&, i] {
+      ApiClient client(port);
+      int status = client.Send("POST", "/v1/sessions", json{{"email", emailOf(i)}, {"password", "wrong-guess"}}).status;
+      std::lock_guard lock(mutex);
+      statuses[status] += 1;
+    });
+  }
+  for (auto& t : clients) t.join();
+  return statuses;
+}
+
+TEST_P(HttpApiTest, SignInAttemptsCountFromTheirStart) {
+  backend_.SignUp("ali@example.com");
+  // Guesses sent at once at one e-mail: only those before the lock reach the password check.
+  std::map<int, int> atOnce = SignInsAtOnce(backend_.Port(), 64, [](int) { return "ali@example.com"; });
+  EXPECT_EQ(atOnce[401], SignInThrottle::kFreeFailuresPerEmailAndAddress + 1);
+  EXPECT_EQ(atOnce[429], 64 - atOnce[401]);
+
+  // Guesses spread over many e-mails from one address run out as well.
+  std::map<int, int> spread = SignInsAtOnce(backend_.Port(), 100, [](int i) { return "user" + std::to_string(i % 20) + "@example.com"; });
+  EXPECT_LE(spread[404], SignInThrottle::kFreeFailuresPerAddress + 1);
+  EXPECT_GE(spread[429], 100 - SignInThrottle::kFreeFailuresPerAddress - 1);
+
+  // The owner, from another address, is not locked out by the guesser.
+  test::RawConnection owner(backend_.Port(), "127.0.0.5");
+  test::RawReply reply = owner.Ask(test::PostRequest("/v1/sessions", json{{"email", "ali@example.com"}, {"password", "correct-horse"}}));
+  EXPECT_EQ(reply.status, 200) << reply.body;
+}
+
+TEST_P(HttpApiTest, SignUpsFromOneAddressAreBounded) {
+  auto signUp = [&](const std::string& source, int n) {
+    test::RawConnection connection(backend_.Port(), source);
+    return connection.Ask(test::PostRequest("/v1/accounts", json{{"email", "pilot" + std::to_string(n) + "@example.com"}, {"password", "correct-horse"}}));
+  };
+  BackendConfig defaults;
+  for (int i = 0; i < defaults.signUpsPerHour; ++i) ASSERT_EQ(signUp("127.0.0.7", i).status, 201) << "sign-up " << i;
+  test::RawReply refused = signUp("127.0.0.7", 100);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.json.value("error", ""), "too-many-attempts");
+  EXPECT_NE(refused.head.find("Retry-After: "), std::string::npos);
+  EXPECT_EQ(signUp("127.0.0.8", 101).status, 201);
+}
+
+TEST_P(HttpApiTest, RecordsStayWithinTheirQuota) {
+  std::string uid;
+  ApiClient client = backend_.SignUp("ali@example.com", &uid);
+  std::string record = "/v1/db/users/" + uid;
+  BackendConfig defaults;
+  auto big = [&](std::size_t bytes) { return json{{"value", std::string(bytes, 'x')}}; };
+
+  Reply tooBig = client.Send("PUT", record + "/name", big(static_cast<std::size_t>(defaults.recordQuotaBytes) + 1));
+  EXPECT_EQ(tooBig.status, 413);
+  EXPECT_EQ(tooBig.body.value("error", ""), "quota-exceeded");
+
+  // Many writes each under the quota: the record fills up to it and no further.
+  int written = 0;
+  for (int i = 0; i < 100; ++i) written += client.Send("PUT", record + "/k" + std::to_string(i), big(1000)).status == 200;
+  EXPECT_NEAR(written, defaults.recordQuotaBytes / 1004, 1);
+  EXPECT_LE(static_cast<std::int64_t>(client.Send("GET", record).text.size()), defaults.recordQuotaBytes + 2048);
+  EXPECT_EQ(client.Send("PATCH", "/v1/db", json{{"users/" + uid + "/k0", 1}, {"users/" + uid + "/extra", std::string(2000, 'y')}}).status, 413);
+  EXPECT_EQ(client.Send("GET", record + "/k0").body, json(std::string(1000, 'x'))) << "a refused update changes nothing";
+  EXPECT_EQ(client.Send("POST", record + "/k1:add", json{{"amount", 1}}).status, 409) << "the quota leaves other errors as they are";
+  EXPECT_EQ(client.Send("PUT", record + "/k0", json{{"value", 1}}).status, 200) << "a write that shrinks the record goes through";
+  EXPECT_EQ(client.Send("POST", record + "/kills:add", json{{"amount", 1}}).status, 200);
 }
 
 TEST_P(HttpApiTest, SettingsHealthAndMetrics) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -186,6 +187,7 @@ struct Reply {
   int status = 0;  // 0 when no answer came
   nlohmann::json body;
   std::string text;
+  std::string retryAfter;  // the Retry-After header, when there is one
 };
 
 // A small JSON client of the HTTP API.
@@ -210,6 +212,7 @@ class ApiClient {
     if (!result) return reply;
     reply.status = result->status;
     reply.text = result->body;
+    reply.retryAfter = result->get_header_value("Retry-After");
     reply.body = nlohmann::json::parse(result->body, nullptr, false);
     return reply;
   }
@@ -225,13 +228,16 @@ class ApiClient {
 // A backend served in this process on a free loopback port.
 class TestBackend {
  public:
-  explicit TestBackend(Engine engine, std::int64_t sessionTtlSeconds = 3600) : storage_(engine) {
+  explicit TestBackend(Engine engine, std::int64_t sessionTtlSeconds = 3600)
+      : TestBackend(engine, [&](server::BackendConfig& config) { config.sessionTtlSeconds = sessionTtlSeconds; }) {}
+  // The defaults of zirh-server, with what `configure` changes (a shorter deadline, lower limits).
+  TestBackend(Engine engine, const std::function<void(server::BackendConfig&)>& configure) : storage_(engine) {
     server::BackendConfig config;
     config.port = 0;
     config.store = storage_.Config();
-    config.sessionTtlSeconds = sessionTtlSeconds;
-    config.httpThreads = 48;
+    config.sessionTtlSeconds = 3600;
     config.gameVersion = "1.0";
+    configure(config);
     backend_ = std::make_unique<server::Backend>(config);
     std::string error;
     started_ = backend_->Start(error);

@@ -255,32 +255,38 @@ void RoomConnection::Send(const wire::Message& m) {
   transport_->Send(Channel::Reliable, out_);
 }
 
-void RoomConnection::JoinLobby() {
-  if (IsConnected()) Send(wire::JoinLobby{});
+bool RoomConnection::JoinLobby() {
+  if (!IsConnected()) return false;
+  Send(wire::JoinLobby{});
+  return true;
 }
 
-void RoomConnection::CreateRoom(const std::string& name, uint16_t maxPlayers, bool open) {
-  if (!IsConnected()) return;
+bool RoomConnection::CreateRoom(const std::string& name, uint16_t maxPlayers, bool open) {
+  if (!IsConnected()) return false;
   if (name.empty() || name.size() > wire::kMaxRoomNameBytes) {
     Queue(CreateRoomFailedEvent{ErrorCode::BadRoomName,
                                 "Room name must be 1 to " + std::to_string(wire::kMaxRoomNameBytes) + " bytes"});
-    return;
+    return true;
   }
   Send(wire::CreateRoom{name, maxPlayers, open});
+  return true;
 }
 
-void RoomConnection::JoinRoom(const std::string& name) {
-  if (!IsConnected()) return;
+bool RoomConnection::JoinRoom(const std::string& name) {
+  if (!IsConnected()) return false;
   if (name.empty() || name.size() > wire::kMaxRoomNameBytes) {
     Queue(JoinRoomFailedEvent{ErrorCode::BadRoomName,
                               "Room name must be 1 to " + std::to_string(wire::kMaxRoomNameBytes) + " bytes"});
-    return;
+    return true;
   }
   Send(wire::JoinRoom{name});
+  return true;
 }
 
-void RoomConnection::LeaveRoom() {
-  if (IsConnected() && InRoom()) Send(wire::LeaveRoom{});
+bool RoomConnection::LeaveRoom() {
+  if (!InRoom()) return false;
+  if (IsConnected()) Send(wire::LeaveRoom{});
+  return true;
 }
 
 void RoomConnection::SetRoomOpen(bool open) {

@@ -9,98 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/net/transport/room_link.h"
 #include "platform/net/transport/transport.h"
 #include "platform/net/wire/messages.h"
 
 namespace zirh {
-
-// --- Events, in the order the server sent them -------------------------------------------------
-
-// The server accepted the hello; requests may follow.
-struct ConnectedEvent {
-  std::string nick;
-};
-// The connection is gone. `cause` says why: a refusal (ServerFull, BadVersion, ...), a shutdown,
-// our own Disconnect (ClientLeft), silence (TimedOut) or no answer at all (ConnectFailed).
-struct DisconnectedEvent {
-  wire::DisconnectCause cause = wire::DisconnectCause::None;
-  std::string message;
-};
-// Answer to JoinLobby; a full RoomListEvent follows at once.
-struct LobbyJoinedEvent {};
-// `full`: the whole list; otherwise changed rooms (`removed` set for rooms that are gone).
-// RoomConnection::Rooms() holds the merged list.
-struct RoomListEvent {
-  bool full = false;
-  std::vector<wire::RoomInfo> rooms;
-};
-// We are in a room. `spawns` are the objects kept for later joiners, in spawn order;
-// `removedSceneViews` are scene objects of `scene` already removed. Load `scene` (if not empty),
-// drop those scene objects, then make the spawns.
-struct RoomJoinedEvent {
-  std::string room;
-  int32_t actor = 0;
-  int32_t host = 0;
-  bool open = true;
-  uint16_t maxPlayers = 0;
-  std::vector<wire::Player> players;  // join order, including us
-  std::string scene;
-  std::vector<int32_t> removedSceneViews;
-  std::vector<wire::Spawn> spawns;
-  bool created = false;  // we made the room: the answer to CreateRoom
-};
-struct RoomLeftEvent {};
-struct CreateRoomFailedEvent {
-  wire::ErrorCode code = wire::ErrorCode::None;
-  std::string message;
-};
-struct JoinRoomFailedEvent {
-  wire::ErrorCode code = wire::ErrorCode::None;
-  std::string message;
-};
-// Any other refused request (a removal by someone who may not, a scene load by a non-host, ...).
-struct RequestFailedEvent {
-  wire::MessageType request = wire::MessageType::Error;
-  wire::ErrorCode code = wire::ErrorCode::None;
-  std::string message;
-};
-struct PlayerEnteredEvent {
-  wire::Player player;
-};
-// The player's spawned objects were removed just before (RemovedEvent each).
-struct PlayerLeftEvent {
-  wire::Player player;
-};
-// Follows the old host's PlayerLeftEvent; scene objects now belong to `host`.
-struct HostChangedEvent {
-  int32_t host = 0;
-};
-struct RoomOpenChangedEvent {
-  bool open = true;
-};
-// Another member spawned an object (`owner` is its actor).
-struct SpawnedEvent {
-  wire::Spawn spawn;
-};
-struct RemovedEvent {
-  int32_t viewId = 0;
-};
-struct RpcEvent {
-  wire::Rpc rpc;  // `sender` is the caller's actor
-};
-// The host loaded a scene; load it too.
-struct LoadSceneEvent {
-  std::string scene;
-};
-// Unreliable and sequenced: some are lost, none arrive out of order.
-struct TransformEvent {
-  wire::TransformSync sync;
-};
-
-using RoomEvent = std::variant<ConnectedEvent, DisconnectedEvent, LobbyJoinedEvent, RoomListEvent, RoomJoinedEvent,
-                               RoomLeftEvent, CreateRoomFailedEvent, JoinRoomFailedEvent, RequestFailedEvent,
-                               PlayerEnteredEvent, PlayerLeftEvent, HostChangedEvent, RoomOpenChangedEvent,
-                               SpawnedEvent, RemovedEvent, RpcEvent, LoadSceneEvent, TransformEvent>;
 
 // --- The connection -------------------------------------------------------------------------------
 //
@@ -117,7 +30,7 @@ using RoomEvent = std::variant<ConnectedEvent, DisconnectedEvent, LobbyJoinedEve
 // View ids: our spawns take Actor() * 1'000'000 + n, n = 1, 2, ... in this room; scene objects
 // take 1..999'999 from the scene order and belong to the room host. Loading a scene forgets the
 // room's kept spawns on the server: the old scene's objects are gone on every machine.
-class RoomConnection {
+class RoomConnection final : public RoomLink {
  public:
   using TransportFactory = std::function<std::unique_ptr<ClientTransport>()>;
 
@@ -125,7 +38,7 @@ class RoomConnection {
   RoomConnection();
   // Any transport (the in-memory one in tests), a fresh one per Connect.
   explicit RoomConnection(TransportFactory factory);
-  ~RoomConnection();
+  ~RoomConnection() override;
   RoomConnection(const RoomConnection&) = delete;
   RoomConnection& operator=(const RoomConnection&) = delete;
 
@@ -134,45 +47,48 @@ class RoomConnection {
   bool Connect(const std::string& address, uint16_t port, const std::string& gameVersion, const std::string& nick,
                std::string& error);
   // Leaves the room and closes; DisconnectedEvent(ClientLeft) follows.
-  void Disconnect();
+  void Disconnect() override;
 
   // Sends what is queued and turns what arrived into events.
-  void Poll();
-  bool NextEvent(RoomEvent& out);
+  void Poll() override;
+  bool NextEvent(RoomEvent& out) override;
 
-  // Requests. Each is dropped unless IsConnected(); the room ones also unless InRoom().
+  // Requests. Each is dropped unless IsConnected(); the room ones also unless InRoom(). The
+  // lobby and room requests say whether they were taken: connected, or in a room to leave.
   // The lobby sends room list updates until we join a room; after leaving it, join the lobby again.
-  void JoinLobby();
+  bool JoinLobby() override;
   // maxPlayers 0 takes the server's limit. Bad names fail at once with a *FailedEvent.
-  void CreateRoom(const std::string& name, uint16_t maxPlayers = 0, bool open = true);
-  void JoinRoom(const std::string& name);
-  void LeaveRoom();
-  void SetRoomOpen(bool open);  // host only
-  void LoadScene(const std::string& scene);  // host only; load it locally too
+  bool CreateRoom(const std::string& name, uint16_t maxPlayers = 0, bool open = true) override;
+  bool JoinRoom(const std::string& name) override;
+  bool LeaveRoom() override;
+  void SetRoomOpen(bool open) override;  // host only
+  void LoadScene(const std::string& scene) override;  // host only; load it locally too
   // Returns the new object's view id at once; 0 when not in a room, the id range is spent, or the
   // spawn is over the bounds (kMaxValues items, kMaxStringValueBytes a string, kMaxClientMessageBytes).
   int32_t Spawn(const std::string& templateName, wire::WireVec3 position, float rotation,
-                std::vector<wire::WireValue> data = {});
-  void Remove(int32_t viewId);
+                std::vector<wire::WireValue> data = {}) override;
+  void Remove(int32_t viewId) override;
   // False when not sent: not in a room, or over the bounds Spawn names.
-  bool Rpc(int32_t viewId, const std::string& name, wire::RpcTarget target, std::vector<wire::WireValue> args = {});
+  bool Rpc(int32_t viewId, const std::string& name, wire::RpcTarget target,
+           std::vector<wire::WireValue> args = {}) override;
   // Unreliable; only for views we own.
-  void SendTransform(const wire::TransformSync& sync);
+  void SendTransform(const wire::TransformSync& sync) override;
+  bool Shared() const override { return true; }
 
   // State as of the last event taken.
-  bool IsConnected() const { return phase_ == Phase::Ready; }
-  bool IsConnecting() const { return phase_ == Phase::Connecting; }
+  bool IsConnected() const override { return phase_ == Phase::Ready; }
+  bool IsConnecting() const override { return phase_ == Phase::Connecting; }
   const std::string& Nick() const { return nick_; }
-  bool InLobby() const { return inLobby_; }
-  const std::vector<wire::RoomInfo>& Rooms() const { return rooms_; }
-  bool InRoom() const { return !room_.empty(); }
-  const std::string& RoomName() const { return room_; }
-  int32_t Actor() const { return actor_; }
-  int32_t Host() const { return host_; }
-  bool IsHost() const { return InRoom() && actor_ == host_; }
-  bool RoomOpen() const { return open_; }
-  uint16_t RoomMaxPlayers() const { return maxPlayers_; }
-  const std::vector<wire::Player>& Players() const { return players_; }
+  bool InLobby() const override { return inLobby_; }
+  const std::vector<wire::RoomInfo>& Rooms() const override { return rooms_; }
+  bool InRoom() const override { return !room_.empty(); }
+  const std::string& RoomName() const override { return room_; }
+  int32_t Actor() const override { return actor_; }
+  int32_t Host() const override { return host_; }
+  bool IsHost() const override { return InRoom() && actor_ == host_; }
+  bool RoomOpen() const override { return open_; }
+  uint16_t RoomMaxPlayers() const override { return maxPlayers_; }
+  const std::vector<wire::Player>& Players() const override { return players_; }
   const std::string& Scene() const { return scene_; }
   // The owner of a view: its range's actor for spawns, the host for scene objects.
   int32_t OwnerOf(int32_t viewId) const;

@@ -1,4 +1,5 @@
-// The room protocol's messages, as plain structs; wire_codec.h turns them into bytes and back.
+// The room protocol's messages, as plain structs, each with its type and its byte layout (fields in
+// wire order with their bounds); wire_codec.h turns them into bytes and back.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/net/wire/wire_layout.h"
 #include "platform/net/wire/wire_value.h"
 
 namespace zirh::wire {
@@ -68,6 +70,7 @@ enum class ErrorCode : uint16_t {
 inline constexpr uint16_t kLastErrorCode = static_cast<uint16_t>(ErrorCode::BadViewId);
 
 enum class RpcTarget : uint8_t { All = 0, Others, Host };
+inline constexpr uint8_t kLastRpcTarget = static_cast<uint8_t>(RpcTarget::Host);
 
 // client -> server, first message.
 struct Hello {
@@ -75,12 +78,17 @@ struct Hello {
   std::string gameVersion;
   std::string nick;
   friend bool operator==(const Hello&, const Hello&) = default;
+  static constexpr MessageType kType = MessageType::Hello;
+  using Layout = wire::Layout<field::Fixed<&Hello::protocol>, field::Text<&Hello::gameVersion, kMaxNameBytes>,
+                              field::Text<&Hello::nick, kMaxNickBytes>>;
 };
 
 // server -> client: the hello was accepted.
 struct Welcome {
   std::string nick;
   friend bool operator==(const Welcome&, const Welcome&) = default;
+  static constexpr MessageType kType = MessageType::Welcome;
+  using Layout = wire::Layout<field::Text<&Welcome::nick, kMaxNickBytes>>;
 };
 
 // server -> client, then the server disconnects with `cause` as the disconnect data.
@@ -88,11 +96,16 @@ struct Refuse {
   DisconnectCause cause = DisconnectCause::None;
   std::string message;
   friend bool operator==(const Refuse&, const Refuse&) = default;
+  static constexpr MessageType kType = MessageType::Refuse;
+  using Layout = wire::Layout<field::Enum<&Refuse::cause, kLastDisconnectCause>,
+                              field::Text<&Refuse::message, kMaxTextBytes>>;
 };
 
 // client -> server: start receiving room list updates (until joining a room).
 struct JoinLobby {
   friend bool operator==(const JoinLobby&, const JoinLobby&) = default;
+  static constexpr MessageType kType = MessageType::JoinLobby;
+  using Layout = wire::Layout<>;
 };
 
 struct RoomInfo {
@@ -102,6 +115,9 @@ struct RoomInfo {
   uint16_t maxPlayers = 0;
   bool removed = false;  // the room is gone (empty) and leaves the list
   friend bool operator==(const RoomInfo&, const RoomInfo&) = default;
+  using Layout = wire::Layout<field::Text<&RoomInfo::name, kMaxRoomNameBytes>, field::Fixed<&RoomInfo::open>,
+                              field::Fixed<&RoomInfo::playerCount>, field::Fixed<&RoomInfo::maxPlayers>,
+                              field::Fixed<&RoomInfo::removed>>;
 };
 
 // server -> lobby members: `full` is the whole list (sent on joining the lobby), else changes.
@@ -109,6 +125,8 @@ struct RoomList {
   bool full = false;
   std::vector<RoomInfo> rooms;
   friend bool operator==(const RoomList&, const RoomList&) = default;
+  static constexpr MessageType kType = MessageType::RoomList;
+  using Layout = wire::Layout<field::Fixed<&RoomList::full>, field::List<&RoomList::rooms, kMaxListCount>>;
 };
 
 // client -> server. maxPlayers 0 takes the server's limit for rooms.
@@ -117,21 +135,29 @@ struct CreateRoom {
   uint16_t maxPlayers = 0;
   bool open = true;
   friend bool operator==(const CreateRoom&, const CreateRoom&) = default;
+  static constexpr MessageType kType = MessageType::CreateRoom;
+  using Layout = wire::Layout<field::Text<&CreateRoom::name, kMaxRoomNameBytes>,
+                              field::Fixed<&CreateRoom::maxPlayers>, field::Fixed<&CreateRoom::open>>;
 };
 
 struct JoinRoom {
   std::string name;
   friend bool operator==(const JoinRoom&, const JoinRoom&) = default;
+  static constexpr MessageType kType = MessageType::JoinRoom;
+  using Layout = wire::Layout<field::Text<&JoinRoom::name, kMaxRoomNameBytes>>;
 };
 
 struct LeaveRoom {
   friend bool operator==(const LeaveRoom&, const LeaveRoom&) = default;
+  static constexpr MessageType kType = MessageType::LeaveRoom;
+  using Layout = wire::Layout<>;
 };
 
 struct Player {
   int32_t actor = 0;
   std::string nick;
   friend bool operator==(const Player&, const Player&) = default;
+  using Layout = wire::Layout<field::Fixed<&Player::actor>, field::Text<&Player::nick, kMaxNickBytes>>;
 };
 
 // server -> client: you are in the room. `spawnCount` Spawn messages follow at once (the spawns
@@ -148,32 +174,49 @@ struct Joined {
   uint32_t spawnCount = 0;
   bool created = false;  // this join made the room (answer to CreateRoom)
   friend bool operator==(const Joined&, const Joined&) = default;
+  static constexpr MessageType kType = MessageType::Joined;
+  using Layout = wire::Layout<field::Text<&Joined::room, kMaxRoomNameBytes>, field::Fixed<&Joined::actor>,
+                              field::Fixed<&Joined::host>, field::Fixed<&Joined::open>,
+                              field::Fixed<&Joined::maxPlayers>, field::List<&Joined::players, kMaxListCount>,
+                              field::Text<&Joined::scene, kMaxNameBytes>,
+                              field::List<&Joined::removedSceneViews, kMaxListCount>,
+                              field::Fixed<&Joined::spawnCount>, field::Fixed<&Joined::created>>;
 };
 
 // server -> client: you left the room (answer to LeaveRoom).
 struct Left {
   friend bool operator==(const Left&, const Left&) = default;
+  static constexpr MessageType kType = MessageType::Left;
+  using Layout = wire::Layout<>;
 };
 
 struct PlayerEntered {
   Player player;
   friend bool operator==(const PlayerEntered&, const PlayerEntered&) = default;
+  static constexpr MessageType kType = MessageType::PlayerEntered;
+  using Layout = wire::Layout<field::Record<&PlayerEntered::player>>;
 };
 
 struct PlayerLeft {
   int32_t actor = 0;
   friend bool operator==(const PlayerLeft&, const PlayerLeft&) = default;
+  static constexpr MessageType kType = MessageType::PlayerLeft;
+  using Layout = wire::Layout<field::Fixed<&PlayerLeft::actor>>;
 };
 
 struct HostChanged {
   int32_t actor = 0;
   friend bool operator==(const HostChanged&, const HostChanged&) = default;
+  static constexpr MessageType kType = MessageType::HostChanged;
+  using Layout = wire::Layout<field::Fixed<&HostChanged::actor>>;
 };
 
 // client (host) -> server: set the flag; server -> members: the flag changed.
 struct RoomOpen {
   bool open = true;
   friend bool operator==(const RoomOpen&, const RoomOpen&) = default;
+  static constexpr MessageType kType = MessageType::RoomOpen;
+  using Layout = wire::Layout<field::Fixed<&RoomOpen::open>>;
 };
 
 // Both ways; the server fills `owner` with the sender's actor.
@@ -185,11 +228,18 @@ struct Spawn {
   float rotation = 0;  // degrees about the view axis
   std::vector<WireValue> data;
   friend bool operator==(const Spawn&, const Spawn&) = default;
+  static constexpr MessageType kType = MessageType::Spawn;
+  using Layout = wire::Layout<field::Text<&Spawn::templateName, kMaxNameBytes>, field::Fixed<&Spawn::viewId>,
+                              field::Fixed<&Spawn::owner>, field::Fixed<&Spawn::position>,
+                              field::Fixed<&Spawn::rotation>,
+                              field::Values<&Spawn::data, kMaxValues, kMaxStringValueBytes>>;
 };
 
 struct Remove {
   int32_t viewId = 0;
   friend bool operator==(const Remove&, const Remove&) = default;
+  static constexpr MessageType kType = MessageType::Remove;
+  using Layout = wire::Layout<field::Fixed<&Remove::viewId>>;
 };
 
 // Both ways; the server fills `sender`. A call to all never comes back to its sender.
@@ -200,12 +250,18 @@ struct Rpc {
   int32_t sender = 0;
   std::vector<WireValue> args;
   friend bool operator==(const Rpc&, const Rpc&) = default;
+  static constexpr MessageType kType = MessageType::Rpc;
+  using Layout = wire::Layout<field::Fixed<&Rpc::viewId>, field::Text<&Rpc::name, kMaxNameBytes>,
+                              field::Enum<&Rpc::target, kLastRpcTarget>, field::Fixed<&Rpc::sender>,
+                              field::Values<&Rpc::args, kMaxValues, kMaxStringValueBytes>>;
 };
 
 // client (host) -> server: everybody loads `name`; server -> members: load it.
 struct LoadScene {
   std::string name;
   friend bool operator==(const LoadScene&, const LoadScene&) = default;
+  static constexpr MessageType kType = MessageType::LoadScene;
+  using Layout = wire::Layout<field::Text<&LoadScene::name, kMaxNameBytes>>;
 };
 
 // Both ways, unreliable channel, from the view's owner only.
@@ -216,6 +272,10 @@ struct TransformSync {
   WireVec3 velocity;
   double timestamp = 0;  // the owner's clock, seconds
   friend bool operator==(const TransformSync&, const TransformSync&) = default;
+  static constexpr MessageType kType = MessageType::TransformSync;
+  using Layout = wire::Layout<field::Fixed<&TransformSync::viewId>, field::Fixed<&TransformSync::position>,
+                              field::Fixed<&TransformSync::rotation>, field::Fixed<&TransformSync::velocity>,
+                              field::Fixed<&TransformSync::timestamp>>;
 };
 
 // server -> client: `request` failed with `code`.
@@ -224,9 +284,13 @@ struct Error {
   ErrorCode code = ErrorCode::None;
   std::string message;
   friend bool operator==(const Error&, const Error&) = default;
+  static constexpr MessageType kType = MessageType::Error;
+  using Layout = wire::Layout<field::Enum<&Error::request, kLastMessageType, 1>,
+                              field::Enum<&Error::code, kLastErrorCode>,
+                              field::Text<&Error::message, kMaxTextBytes>>;
 };
 
-// Alternative index + 1 == MessageType.
+// Every message, each naming its own type (kType); the order here is not on the wire.
 using Message = std::variant<Hello, Welcome, Refuse, JoinLobby, RoomList, CreateRoom, JoinRoom, LeaveRoom, Joined,
                              Left, PlayerEntered, PlayerLeft, HostChanged, RoomOpen, Spawn, Remove, Rpc, LoadScene,
                              TransformSync, Error>;

@@ -1,11 +1,14 @@
 // Encodes room protocol messages to bytes and decodes untrusted bytes back, never over-reading.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "platform/net/wire/messages.h"
+#include "platform/net/wire/wire_writer.h"
 
 namespace zirh::wire {
 
@@ -39,5 +42,19 @@ DecodeStatus Decode(std::span<const uint8_t> bytes, Message& out, std::size_t ma
 
 // The type byte of an encoded message without decoding it; false when there is none.
 bool PeekType(std::span<const uint8_t> bytes, MessageType& type);
+
+// The type a message travels as.
+MessageType TypeOf(const Message& message);
+
+// Overwrites one 32-bit field of an encoded message in place, for a relay that changes only that
+// field; `decoded` is the same message decoded, whose earlier fields place it.
+template <auto Member>
+void Rewrite(std::vector<uint8_t>& encoded, const typename detail::MemberOf<Member>::Message& decoded,
+             typename detail::MemberOf<Member>::Type value) {
+  static_assert(sizeof(value) == 4 && std::is_arithmetic_v<decltype(value)>, "only 32-bit fields are rewritten");
+  using Layout = typename detail::MemberOf<Member>::Message::Layout;
+  const std::size_t at = kHeaderBytes + Layout::template OffsetOf<Member>(decoded);
+  WireWriter(encoded).PatchU32(at, std::bit_cast<uint32_t>(value));
+}
 
 }  // namespace zirh::wire
