@@ -56,6 +56,19 @@ function(zirh_test_batches name out)
   set(${out} ${batches} PARENT_SCOPE)
 endfunction()
 
+# A test executable of the given test files, in batches unless ZIRH_BATCH_TESTS is off.
+function(zirh_test_executable name)
+  if(NOT ZIRH_BATCH_TESTS)
+    add_executable(${name} ${ARGN})
+    return()
+  endif()
+  zirh_test_batches(${name} batches ${ARGN})
+  add_executable(${name} ${batches})
+  # That warning is about types in headers, which may be defined again elsewhere; a test file
+  # is included once, by its batch.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # One GoogleTest executable from every *_test.cpp under the given folders of tests/.
 function(zirh_test name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS;LABELS" ${ARGN})
@@ -67,15 +80,7 @@ function(zirh_test name)
   if(NOT sources)
     return()
   endif()
-  if(ZIRH_BATCH_TESTS)
-    zirh_test_batches(${name} batches ${sources})
-    add_executable(${name} ${batches})
-    # That warning is about types in headers, which may be defined again elsewhere; a test file
-    # is included once, by its batch.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  else()
-    add_executable(${name} ${sources})
-  endif()
+  zirh_test_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zirh_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZIRH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZIRH_BINARY_DIR="${PROJECT_BINARY_DIR}")
