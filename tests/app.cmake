@@ -1,7 +1,7 @@
 # The zirh program run as a player or a test harness would: headless runs and their traces.
 file(GLOB app_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*_test.cpp)
 if(app_test_sources AND TARGET zirh AND TARGET zirh-server)
-  add_executable(app_tests ${app_test_sources})
+  zirh_test_executable(app_tests ${app_test_sources})
   target_include_directories(app_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(app_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
   target_compile_definitions(app_tests PRIVATE ZIRH_EXE="$<TARGET_FILE:zirh>" ZIRH_SERVER_EXE="$<TARGET_FILE:zirh-server>" ZIRH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -18,6 +18,8 @@
 #include "platform/physics/collision_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/content.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
 

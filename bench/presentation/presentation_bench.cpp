@@ -17,6 +17,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/window.h"
+#include "platform/scene/content.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/text.h"
 

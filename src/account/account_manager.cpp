@@ -6,6 +6,7 @@
 #include "account/player_record.h"
 #include "platform/cloud/cloud_services.h"
 #include "platform/net/room_service.h"
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/text.h"
@@ -57,6 +58,8 @@ void AccountManager::Describe(TypeBuilder<AccountManager>& t) {
       .Operation("ClearRegisterFields", &AccountManager::ClearRegisterFields);
 }
 ZIRH_REGISTER_COMPONENT(AccountManager, Component)
+
+AccountManager* AccountManager::Instance(World& world) { return world.GetInstance<AccountManager>(); }
 
 void AccountManager::OnCreate() {
   myTanks.insert(TankIds::Basic.begin(), TankIds::Basic.end());

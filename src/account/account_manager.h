@@ -24,7 +24,7 @@ class Toggle;
 class AccountManager : public Component {
   ZIRH_COMPONENT(AccountManager)
  public:
-  static AccountManager* Instance(World& world) { return world.GetInstance<AccountManager>(); }
+  static AccountManager* Instance(World& world);
 
   // Set by the sign-in flow: the services' readiness, their handles and the signed-in account.
   DependencyStatus dependencyStatus = DependencyStatus::Unavailable;

@@ -2,6 +2,8 @@
 #include "ai/ai_tank.h"
 
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 
 namespace zirh {
 

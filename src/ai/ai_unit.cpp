@@ -7,6 +7,8 @@
 #include "combat/damageable.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 
 namespace zirh {
 

@@ -10,6 +10,7 @@
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/scene/world.h"
+#include "platform/scene/type_builder.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {

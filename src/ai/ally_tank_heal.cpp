@@ -7,6 +7,7 @@
 #include "platform/physics/collider_2d.h"
 #include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

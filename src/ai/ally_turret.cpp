@@ -4,6 +4,7 @@
 #include "match/game_manager.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/scene/world.h"
+#include "platform/scene/type_builder.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {

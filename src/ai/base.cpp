@@ -4,6 +4,7 @@
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
+#include "platform/scene/type_builder.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {

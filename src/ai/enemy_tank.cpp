@@ -6,6 +6,7 @@
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/collider_2d.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

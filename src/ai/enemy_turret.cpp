@@ -3,6 +3,7 @@
 
 #include "match/game_manager.h"
 #include "platform/scene/world.h"
+#include "platform/scene/type_builder.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {

@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/text.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -6,6 +6,7 @@
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

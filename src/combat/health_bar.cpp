@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/slider.h"
 
 namespace zirh {

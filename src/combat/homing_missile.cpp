@@ -9,6 +9,7 @@
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "vocabulary/combat_vocabulary.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

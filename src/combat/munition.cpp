@@ -5,6 +5,7 @@
 #include "platform/net/room_service.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "vocabulary/combat_vocabulary.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

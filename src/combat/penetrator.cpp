@@ -6,6 +6,7 @@
 #include "combat/shell_hit.h"
 #include "platform/physics/collider_2d.h"
 #include "vocabulary/combat_vocabulary.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -4,6 +4,7 @@
 #include "combat/shell_hit.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/collision_2d.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

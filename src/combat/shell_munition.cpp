@@ -2,6 +2,7 @@
 #include "combat/shell_munition.h"
 
 #include "platform/net/room_service.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -8,6 +8,7 @@
 #include "platform/net/room_service.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -23,6 +23,7 @@
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
 #include "vocabulary/combat_vocabulary.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 
@@ -76,6 +77,8 @@ void Launcher::Describe(TypeBuilder<Launcher>& t) {
       .Rpc("RPC_UpdateMapImage", &Launcher::RPC_UpdateMapImage);
 }
 ZIRH_REGISTER_COMPONENT(Launcher, Component)
+
+Launcher* Launcher::Instance(World& world) { return world.GetInstance<Launcher>(); }
 
 namespace {
 

@@ -40,7 +40,7 @@ struct QuitRequest {
 class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   ZIRH_COMPONENT(Launcher)
  public:
-  static Launcher* Instance(World& world) { return world.GetInstance<Launcher>(); }
+  static Launcher* Instance(World& world);
   // The version this build is; the remote "GameVersion" must equal it for online play.
   static constexpr std::string_view ApplicationVersion = "1.0";
   // The remote "GameVersion" value that closes the game for maintenance.

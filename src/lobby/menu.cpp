@@ -2,6 +2,7 @@
 #include "lobby/menu.h"
 
 #include "lobby/menu_manager.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/menu_opener.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/screen_widgets.h"
 #include "ui/sound_manager.h"
@@ -19,6 +20,8 @@ void MenuManager::Describe(TypeBuilder<MenuManager>& t) {
   t.Field("menus", &MenuManager::menus).Operation("OpenMenu", byName).Operation("CloseMenus", &MenuManager::CloseMenus);
 }
 ZIRH_REGISTER_COMPONENT(MenuManager, Component)
+
+MenuManager* MenuManager::Instance(World& world) { return world.GetInstance<MenuManager>(); }
 
 void MenuManager::OnCreate() {
   // The newest manager takes over: each menu scene load brings its own panels.

@@ -15,7 +15,7 @@ namespace zirh {
 class MenuManager : public Component {
   ZIRH_COMPONENT(MenuManager)
  public:
-  static MenuManager* Instance(World& world) { return world.GetInstance<MenuManager>(); }
+  static MenuManager* Instance(World& world);
   // The panel that every call by name opens as well, whatever name is asked for.
   static constexpr std::string_view kOfflineRoom = "(Offline) Room";
 

@@ -4,6 +4,7 @@
 #include "platform/net/room_service.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/text.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

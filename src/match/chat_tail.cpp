@@ -1,6 +1,7 @@
 // The visible tail of a chat history.
 #include "match/chat_tail.h"
 
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/text.h"
 
 namespace zirh {

@@ -11,6 +11,8 @@
 #include "match/persistent.h"
 #include "platform/net/room_service.h"
 #include "platform/render/camera.h"
+#include "platform/scene/content.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
@@ -72,6 +74,8 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Rpc("RPC_LeaveRoomEveryone", &GameManager::RPC_LeaveRoomEveryone);
 }
 ZIRH_REGISTER_COMPONENT(GameManager, Component)
+
+GameManager* GameManager::Instance(World& world) { return world.GetInstance<GameManager>(); }
 
 void GameManager::OnCreate() {
   // The first controller stays: a later copy never replaces a live one.

@@ -25,7 +25,7 @@ class Base;
 class GameManager : public Component, public RoomCallbacks {
   ZIRH_COMPONENT(GameManager)
  public:
-  static GameManager* Instance(World& world) { return world.GetInstance<GameManager>(); }
+  static GameManager* Instance(World& world);
 
   int moneyMultiplier = 1;
   LevelSystem Level;

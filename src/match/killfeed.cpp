@@ -7,6 +7,7 @@
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
 #include "platform/scene/log.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/text.h"

@@ -1,6 +1,7 @@
 // The persistent objects.
 #include "match/persistent.h"
 
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
 
@@ -11,8 +12,12 @@ void NeverDestroy::Describe(TypeBuilder<NeverDestroy>& t) {
 }
 ZIRH_REGISTER_COMPONENT(NeverDestroy, Component)
 
+NeverDestroy* NeverDestroy::Instance(World& world) { return world.GetInstance<NeverDestroy>(); }
+
 void DontDestroy::Describe(TypeBuilder<DontDestroy>&) {}
 ZIRH_REGISTER_COMPONENT(DontDestroy, Component)
+
+DontDestroy* DontDestroy::Instance(World& world) { return world.GetInstance<DontDestroy>(); }
 
 // The shared rule: the first live copy stays; a later one takes its whole object away.
 template <class T> static bool KeepFirst(T& self) {

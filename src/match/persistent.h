@@ -11,7 +11,7 @@ namespace zirh {
 class NeverDestroy : public Component {
   ZIRH_COMPONENT(NeverDestroy)
  public:
-  static NeverDestroy* Instance(World& world) { return world.GetInstance<NeverDestroy>(); }
+  static NeverDestroy* Instance(World& world);
   bool LeftRoom = false;
   bool WasOffline = false;
 
@@ -23,7 +23,7 @@ class NeverDestroy : public Component {
 class DontDestroy : public Component {
   ZIRH_COMPONENT(DontDestroy)
  public:
-  static DontDestroy* Instance(World& world) { return world.GetInstance<DontDestroy>(); }
+  static DontDestroy* Instance(World& world);
 
  protected:
   void OnCreate() override;

@@ -6,6 +6,7 @@
 #include "match/launch_choice.h"
 #include "match/player_spawner.h"
 #include "platform/net/room_service.h"
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/button.h"
 #include "ui/pop_up.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -19,6 +20,8 @@ void RoomManager::Describe(TypeBuilder<RoomManager>& t) {
       .Operation("StartGame", &RoomManager::StartGame);
 }
 ZIRH_REGISTER_COMPONENT(RoomManager, Component)
+
+RoomManager* RoomManager::Instance(World& world) { return world.GetInstance<RoomManager>(); }
 
 void RoomManager::OnCreate() {
   if (!Instance(world())) world().SetInstance(this);

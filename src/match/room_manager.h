@@ -16,7 +16,7 @@ class GameManager;
 class RoomManager : public Component, public RoomCallbacks {
   ZIRH_COMPONENT(RoomManager)
  public:
-  static RoomManager* Instance(World& world) { return world.GetInstance<RoomManager>(); }
+  static RoomManager* Instance(World& world);
 
   std::string currentTank;
   std::string currentBullet;

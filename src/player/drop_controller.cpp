@@ -11,6 +11,7 @@
 #include "platform/widgets/text.h"
 #include "player/gamepad.h"
 #include "ui/sound_manager.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -1,6 +1,8 @@
 // The on-screen gamepad's values and the emote timer.
 #include "player/gamepad.h"
 
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
@@ -24,6 +26,8 @@ void Gamepad::Describe(TypeBuilder<Gamepad>& t) {
       .Operation("SetEmote", &Gamepad::SetEmote);
 }
 ZIRH_REGISTER_COMPONENT(Gamepad, Component)
+
+Gamepad* Gamepad::Instance(World& world) { return world.GetInstance<Gamepad>(); }
 
 void Gamepad::OnCreate() {
   if (!Instance(world())) world().SetInstance(this);

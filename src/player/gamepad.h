@@ -12,7 +12,7 @@ namespace zirh {
 class Gamepad : public Component {
   ZIRH_COMPONENT(Gamepad)
  public:
-  static Gamepad* Instance(World& world) { return world.GetInstance<Gamepad>(); }
+  static Gamepad* Instance(World& world);
 
   Ref<GameObject> emotePanel;
   float Horizontal = 0;  // -1 left, 0 none, 1 right

@@ -2,6 +2,8 @@
 #include "player/gamepad_keys.h"
 
 #include "platform/input/input.h"
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 #include "platform/widgets/selectable.h"
 
 namespace zirh {

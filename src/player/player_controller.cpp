@@ -12,6 +12,7 @@
 #include "platform/net/room_service.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "player/gamepad.h"

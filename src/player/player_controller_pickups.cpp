@@ -2,6 +2,8 @@
 // health pick-ups, and the removal of what it took through the machine allowed to remove it.
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "ai/ally_turret.h"
 #include "match/game_manager.h"
 #include "match/killfeed.h"

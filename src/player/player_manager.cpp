@@ -4,6 +4,7 @@
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/camera.h"
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/text.h"
 #include "player/player_controller.h"
 #include "vocabulary/combat_vocabulary.h"

@@ -1,6 +1,8 @@
 // The background music controller.
 #include "ui/music_manager.h"
 
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 #include "platform/widgets/slider.h"
 #include "ui/sound_manager.h"
 
@@ -19,6 +21,8 @@ void MusicManager::Describe(TypeBuilder<MusicManager>& t) {
       .Operation("MusicVolumeSlider", &MusicManager::MusicVolumeSlider);
 }
 ZIRH_REGISTER_COMPONENT(MusicManager, Component)
+
+MusicManager* MusicManager::Instance(World& world) { return world.GetInstance<MusicManager>(); }
 
 void MusicManager::OnCreate() {
   if (Instance(world())) return;

@@ -25,7 +25,7 @@ struct Music {
 class MusicManager : public Component {
   ZIRH_COMPONENT(MusicManager)
  public:
-  static MusicManager* Instance(World& world) { return world.GetInstance<MusicManager>(); }
+  static MusicManager* Instance(World& world);
 
   Ref<Slider> musicVolumeSlider;
   std::vector<Music> musics;

@@ -5,6 +5,8 @@
 
 #include "platform/scene/world.h"
 
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 #include "platform/widgets/text.h"
 #include "ui/sound_manager.h"
 
@@ -74,6 +76,8 @@ void PopUp::Describe(TypeBuilder<PopUp>& t) {
   for (const PopUpMessage& m : kMessages) t.Operation(m.operation, m.show);
 }
 ZIRH_REGISTER_COMPONENT(PopUp, Component)
+
+PopUp* PopUp::Instance(World& world) { return world.GetInstance<PopUp>(); }
 
 void PopUp::OnCreate() {
   if (!Instance(world())) world().SetInstance(this);

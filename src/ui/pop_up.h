@@ -28,7 +28,7 @@ struct PopUpMessage {
 class PopUp : public Component {
   ZIRH_COMPONENT(PopUp)
  public:
-  static PopUp* Instance(World& world) { return world.GetInstance<PopUp>(); }
+  static PopUp* Instance(World& world);
   // Every message of the game, in catalogue order.
   static std::span<const PopUpMessage> Messages();
 

@@ -1,6 +1,9 @@
 // The sound effect controller.
 #include "ui/sound_manager.h"
 
+#include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
+
 namespace zirh {
 
 void Sound::Describe(FieldList<Sound>& t) {
@@ -19,6 +22,8 @@ void SoundManager::Describe(TypeBuilder<SoundManager>& t) {
   t.Field("sounds", &SoundManager::sounds).Field("volume", &SoundManager::volume).Operation("Play", &SoundManager::Play);
 }
 ZIRH_REGISTER_COMPONENT(SoundManager, Component)
+
+SoundManager* SoundManager::Instance(World& world) { return world.GetInstance<SoundManager>(); }
 
 void SoundManager::OnCreate() {
   // The first controller stays; a later copy (a map's own persistent root) stays silent.

@@ -26,7 +26,7 @@ Ref<AudioSource> AddEntrySource(GameObject& object, const AudioClipRef& clip, fl
 class SoundManager : public Component {
   ZIRH_COMPONENT(SoundManager)
  public:
-  static SoundManager* Instance(World& world) { return world.GetInstance<SoundManager>(); }
+  static SoundManager* Instance(World& world);
 
   std::vector<Sound> sounds;
   float volume = 1;  // kept for the settings screen; every sound plays at its own volume

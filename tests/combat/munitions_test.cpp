@@ -19,12 +19,12 @@ namespace zirh::test {
 
 namespace {
 
-const std::string kEnemyTank = "<color=#e74c3c>Düşman Tankı</color>";
-const std::string kEnemyTurret = "<color=#e74c3c>Düşman Taret</color>";
-const std::string kAllyTurret = "<color=#3ce75a>Müttefik Taret</color>";
+const std::string kEnemyTankName = "<color=#e74c3c>Düşman Tankı</color>";
+const std::string kEnemyTurretName = "<color=#e74c3c>Düşman Taret</color>";
+const std::string kAllyTurretName = "<color=#3ce75a>Müttefik Taret</color>";
 
 // A unit of the tag at a point, facing up; it fires through the real munition factory.
-Shooter& Gun(World& world, Vec2 at, const std::string& tag, float rotation = 0) {
+Shooter& MunitionGun(World& world, Vec2 at, const std::string& tag, float rotation = 0) {
   GameObject& o = world.CreateObject("Gun");
   o.tag = tag;
   o.transform().SetPosition(Vec3(at));
@@ -90,7 +90,7 @@ TEST_F(MunitionsTest, PenetratorPassesThroughEveryTargetOnItsPathAndIgnoresWalls
   Wall(*world, {0, 6});
   EnemyTank& second = Enemy(*world, {0, 9}, 4);
   world->RunFor(0.1);
-  Shooter& gun = Gun(*world, {0, 0}, "Player");
+  Shooter& gun = MunitionGun(*world, {0, 0}, "Player");
   Ref<GameObject> shell(gun.Penetrator("Penetrator", gun.transform(), 1, 600, MakeTagList({"Enemy/Tank", "Enemy/Turret"}),
                                        &gun.transform()));
   ASSERT_TRUE(shell);
@@ -100,7 +100,7 @@ TEST_F(MunitionsTest, PenetratorPassesThroughEveryTargetOnItsPathAndIgnoresWalls
   EXPECT_FALSE(first) << "killed and removed";
   EXPECT_FLOAT_EQ(second.currentHealth, 3);
   EXPECT_EQ(LargeExplosions(trace), 2) << "one per unit, none for the wall";
-  EXPECT_EQ(KillfeedLines(trace), std::vector<std::string>{"Oyuncu | Player Bullet | " + kEnemyTank});
+  EXPECT_EQ(KillfeedLines(trace), std::vector<std::string>{"Oyuncu | Player Bullet | " + kEnemyTankName});
   world->RunFor(5);
   EXPECT_FALSE(shell) << "removed at the end of its lifetime";
   ExpectNoErrors();
@@ -112,7 +112,7 @@ TEST_F(MunitionsTest, RocketExplodesOnAWallAndHurtsEnemiesAroundButNoBossTurret)
   EnemyTurret& boss = Turret(*world, {-0.9f, 3.4f}, true);
   EnemyTurret& far = Turret(*world, {3, 3.5f}, false);
   world->RunFor(0.1);
-  Shooter& gun = Gun(*world, {0, 0}, "Ally/Turret");
+  Shooter& gun = MunitionGun(*world, {0, 0}, "Ally/Turret");
   Ref<GameObject> rocket(gun.Shoot("AllyRocket", gun.transform(), 0, 300, 0, &gun.transform()));
   ASSERT_TRUE(rocket);
   EXPECT_FLOAT_EQ(rocket->GetComponent<Rocket>()->damage, 3);
@@ -121,10 +121,10 @@ TEST_F(MunitionsTest, RocketExplodesOnAWallAndHurtsEnemiesAroundButNoBossTurret)
   EXPECT_FALSE(tank);
   EXPECT_FLOAT_EQ(boss.currentHealth, 4);
   EXPECT_FLOAT_EQ(far.currentHealth, 4);
-  EXPECT_EQ(KillfeedLines(trace), std::vector<std::string>{kAllyTurret + " | Rocket | " + kEnemyTank});
+  EXPECT_EQ(KillfeedLines(trace), std::vector<std::string>{kAllyTurretName + " | Rocket | " + kEnemyTankName});
 
   // A rocket that meets nothing goes after its lifetime.
-  Ref<GameObject> lost(Gun(*world, {50, 0}, "Ally/Tank", 180).Shoot("AllyRocket", gun.transform(), 0, 0, 0, nullptr));
+  Ref<GameObject> lost(MunitionGun(*world, {50, 0}, "Ally/Tank", 180).Shoot("AllyRocket", gun.transform(), 0, 0, 0, nullptr));
   world->RunFor(4.9);
   EXPECT_TRUE(lost);
   world->RunFor(0.2);
@@ -132,7 +132,7 @@ TEST_F(MunitionsTest, RocketExplodesOnAWallAndHurtsEnemiesAroundButNoBossTurret)
 }
 
 TEST_F(MunitionsTest, MissileFliesStraightWithoutTargetsAndTurnsOntoTheFirstOne) {
-  Shooter& gun = Gun(*world, {0, 0}, "Player");
+  Shooter& gun = MunitionGun(*world, {0, 0}, "Player");
   auto tags = MakeTagList({"Enemy/Tank", "Enemy/Turret"});
   Ref<GameObject> straight(gun.Missile("PlayerMissile", gun.transform(), 1, 600, 20000, tags, 5, &gun.transform()));
   world->RunFor(1);
@@ -143,7 +143,7 @@ TEST_F(MunitionsTest, MissileFliesStraightWithoutTargetsAndTurnsOntoTheFirstOne)
   // A target ahead and to the right: the missile turns onto it and hits it.
   EnemyTank& target = Enemy(*world, {20, 4}, 4);
   world->RunFor(0.1);
-  Shooter& second = Gun(*world, {18, 0}, "Player");
+  Shooter& second = MunitionGun(*world, {18, 0}, "Player");
   Ref<Missile> homing(second.Missile("PlayerMissile", second.transform(), 1, 600, 20000, tags, 5, &second.transform())
                           ->GetComponent<Missile>());
   world->RunFor(0.1);
@@ -159,7 +159,7 @@ TEST_F(MunitionsTest, MissileDropsAGoneTargetAndSparesItsLauncher) {
   EnemyTank& first = Enemy(*world, {-3, 3});
   EnemyTank& second = Enemy(*world, {3, 3});
   world->RunFor(0.1);
-  Shooter& gun = Gun(*world, {0, 0}, "Player");
+  Shooter& gun = MunitionGun(*world, {0, 0}, "Player");
   auto tags = MakeTagList({"Enemy/Tank"});
   Ref<Missile> missile(
       gun.Missile("PlayerMissile", gun.transform(), 1, 100, 20000, tags, 5, &gun.transform())->GetComponent<Missile>());
@@ -186,7 +186,7 @@ TEST_F(MunitionsTest, AtomBombBlastsFifteenUnitsAfterOneSecondAndSparesBossesAnd
   EnemyTurret& turret = Turret(*world, {0, -5}, false, 5);
   auto* player = RoomService::Of(*world).Instantiate("Tank-Blue", {-5, 0, 0}, 0)->GetComponent<PlayerController>();
   world->RunFor(0.1);
-  Shooter& plane = Gun(*world, {0, 0}, "Drop/War-Plane");
+  Shooter& plane = MunitionGun(*world, {0, 0}, "Drop/War-Plane");
   Ref<GameObject> bomb(plane.Atom("AtomBomb", plane.transform(), 3, 4, 5, MakeTagList(), &plane.transform()));
   ASSERT_TRUE(bomb);
   EXPECT_FLOAT_EQ(bomb->GetComponent<CircleCollider2D>()->radius, 4);
@@ -198,7 +198,7 @@ TEST_F(MunitionsTest, AtomBombBlastsFifteenUnitsAfterOneSecondAndSparesBossesAnd
   EXPECT_FLOAT_EQ(boss.currentHealth, 4);
   EXPECT_FLOAT_EQ(turret.currentHealth, 2);
   EXPECT_FLOAT_EQ(player->currentHealth, player->maxHealth);
-  EXPECT_EQ(KillfeedLines(trace), std::vector<std::string>{"Oyuncu | Drop | " + kEnemyTank});
+  EXPECT_EQ(KillfeedLines(trace), std::vector<std::string>{"Oyuncu | Drop | " + kEnemyTankName});
   EXPECT_TRUE(bomb);
   world->RunFor(0.8);
   EXPECT_FALSE(bomb) << "removed after the blast";
@@ -212,7 +212,7 @@ TEST_F(MunitionsRoomTest, AtomBombDamagesOnceWhateverTheNumberOfMachines) {
   EnemyTank& tank = Enemy(*host->world, {5, 0}, 4);
   const int id = tank.PV->ViewID();
   Step(5);
-  Shooter& plane = Gun(*guest->world, {0, 0}, "Drop/War-Plane");
+  Shooter& plane = MunitionGun(*guest->world, {0, 0}, "Drop/War-Plane");
   plane.Atom("AtomBomb", plane.transform(), 3, 15, 5, MakeTagList(), &plane.transform());
   RunFor(2.5);
   for (Machine* m : {host, guest}) {
@@ -226,7 +226,7 @@ TEST_F(MunitionsRoomTest, AtomBombDamagesOnceWhateverTheNumberOfMachines) {
 TEST_F(MunitionsRoomTest, KillfeedNamesTheVictimPlayerOnEveryMachine) {
   host->room().Instantiate("Tank-Blue", {0, 3, 0}, 0);
   Step(10);
-  Shooter& gun = Gun(*guest->world, {0, 0}, "Player");
+  Shooter& gun = MunitionGun(*guest->world, {0, 0}, "Player");
   gun.Shoot("PlayerBullet", gun.transform(), 20, 600, 0, &gun.transform());
   Step(20);
   EXPECT_EQ(KillfeedLines(guestTrace), std::vector<std::string>{"Misafir | Player Bullet | Ev Sahibi"});

@@ -13,6 +13,8 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/synthesizer.h"
+#include "platform/scene/content.h"
+#include "platform/scene/content_file.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

@@ -1,6 +1,8 @@
 // Account requests over the HTTP API's /v1/accounts, /v1/sessions and /v1/profile.
 #include "platform/cloud/account_service.h"
 
+#include "platform/cloud/cloud_client.h"
+
 namespace zirh {
 
 TaskPtr<DependencyStatus> AccountService::CheckDependencies() {
@@ -21,6 +23,8 @@ TaskPtr<CloudUser> AccountService::StartSession(const std::string& route, const 
     task.Complete(std::move(user));
   });
 }
+
+std::optional<CloudUser> AccountService::CurrentUser() const { return client_->CurrentUser(); }
 
 TaskPtr<CloudUser> AccountService::SignIn(const std::string& email, const std::string& password) {
   return StartSession("/v1/sessions", email, password);

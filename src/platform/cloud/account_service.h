@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/cloud/cloud_client.h"
+#include "platform/cloud/cloud_user.h"
+#include "platform/cloud/task.h"
 
 namespace zirh {
+
+class CloudClient;
 
 enum class DependencyStatus { Available, Unavailable };
 
@@ -22,7 +25,7 @@ class AccountService {
   // Creates the account and signs it in.
   TaskPtr<CloudUser> CreateAccount(const std::string& email, const std::string& password);
   // Empty before the first sign-in and after a sign-out.
-  std::optional<CloudUser> CurrentUser() const { return client_->CurrentUser(); }
+  std::optional<CloudUser> CurrentUser() const;
   TaskPtr<Unit> UpdateDisplayName(const std::string& displayName);
   // Forgets the session at once; the server is told on a worker thread.
   TaskPtr<Unit> SignOut();

@@ -15,15 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/cloud_settings.h"
+#include "platform/cloud/cloud_user.h"
 #include "platform/cloud/task.h"
 
 namespace zirh {
-
-struct CloudUser {
-  std::string uid;
-  std::string email;
-  std::string displayName;
-};
 
 // What one HTTP request came back with; error is None for a 2xx answer.
 struct CloudReply {

@@ -1,6 +1,8 @@
 // Cloud database requests over the HTTP API's /v1/db.
 #include "platform/cloud/cloud_database.h"
 
+#include "platform/cloud/cloud_client.h"
+
 namespace zirh {
 
 namespace {

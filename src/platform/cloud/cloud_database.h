@@ -9,10 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "platform/cloud/cloud_client.h"
+#include "platform/cloud/task.h"
 #include "platform/cloud/data_snapshot.h"
 
 namespace zirh {
+
+class CloudClient;
 
 using DatabaseValue = std::variant<std::string, std::int32_t, bool>;
 

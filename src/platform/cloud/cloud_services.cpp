@@ -1,6 +1,7 @@
 // One world's cloud clients.
 #include "platform/cloud/cloud_services.h"
 
+#include "platform/cloud/cloud_client.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

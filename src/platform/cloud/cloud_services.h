@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/cloud/account_service.h"
-#include "platform/cloud/cloud_client.h"
 #include "platform/cloud/cloud_database.h"
 #include "platform/cloud/cloud_settings.h"
 #include "platform/cloud/remote_settings.h"
@@ -15,6 +14,7 @@
 
 namespace zirh {
 
+class CloudClient;
 class World;
 
 class CloudServices : public WorldSystem {

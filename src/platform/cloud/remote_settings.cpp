@@ -1,6 +1,8 @@
 // Remote settings fetched from POST /v1/settings, handed to the game thread by DeliverCompletions.
 #include "platform/cloud/remote_settings.h"
 
+#include "platform/cloud/cloud_client.h"
+
 namespace zirh {
 
 TaskPtr<SettingsFetchResult> RemoteSettings::Fetch(const AttributeRecord& userAttributes, const AttributeRecord& appAttributes) {

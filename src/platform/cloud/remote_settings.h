@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cloud/cloud_client.h"
+#include "platform/cloud/task.h"
 
 namespace zirh {
+
+class CloudClient;
 
 using AttributeRecord = std::map<std::string, std::string>;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/net/room_service.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -140,6 +140,8 @@ RoomService::RoomService(World& world)
       numbering_(std::make_unique<ViewNumbering>([this](int32_t id) { return views_.count(id) > 0; })),
       offlineRoom_(std::make_unique<OfflineRoom>(nickName, *numbering_)) {}
 
+RoomService& RoomService::Of(World& world) { return world.Service<RoomService>(world); }
+
 RoomService::~RoomService() = default;
 
 RoomLink& RoomService::link() { return connection_ ? static_cast<RoomLink&>(*connection_) : *offlineRoom_; }

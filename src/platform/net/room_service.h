@@ -27,7 +27,7 @@ class RoomService : public WorldSystem {
  public:
   explicit RoomService(World& world);
   ~RoomService() override;
-  static RoomService& Of(World& world) { return world.Service<RoomService>(world); }
+  static RoomService& Of(World& world);
 
   // --- connection ---
   bool offlineMode() const;

@@ -1,6 +1,8 @@
 // CircleCollider2D: its fields and the run-time radius change.
 #include "platform/physics/circle_collider_2d.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void CircleCollider2D::Describe(TypeBuilder<CircleCollider2D>& t) { t.Field("radius", &CircleCollider2D::radius); }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/content.h"
+#include "platform/scene/content_file.h"
 #include "platform/scene/data_error.h"
 
 namespace zirh {

@@ -3,6 +3,7 @@
 
 #include "platform/physics/physics_impl.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

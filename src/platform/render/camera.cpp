@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/render/drawables.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

@@ -5,6 +5,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

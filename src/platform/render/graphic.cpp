@@ -1,6 +1,8 @@
 // Graphic fields.
 #include "platform/render/graphic.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {

@@ -1,6 +1,8 @@
 // RectTransform: anchors, pivot and size resolved against a parent rectangle.
 #include "platform/render/rect_transform.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {

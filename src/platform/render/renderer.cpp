@@ -11,6 +11,7 @@
 #include "platform/render/sdl_painter.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/window.h"
+#include "platform/scene/content.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

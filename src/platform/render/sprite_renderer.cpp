@@ -2,6 +2,7 @@
 #include "platform/render/sprite_renderer.h"
 
 #include "platform/render/drawables.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 
 namespace zirh {

@@ -88,5 +88,3 @@ namespace zirh {
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
 }  // namespace zirh
 
-// Components reach their world everywhere.
-#include "platform/scene/world.h"

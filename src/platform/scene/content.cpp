@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scene/content_file.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/world.h"
 
@@ -91,23 +92,23 @@ std::vector<std::string> Content::Validate(const std::shared_ptr<const Content>&
     builder.Abandon();
   };
   for (auto& [name, file] : content->templates_)
-    check(file, [](SceneBuilder& b, const ContentFile& f) { b.BuildTemplate(f, nullptr); });
+    check(*file, [](SceneBuilder& b, const ContentFile& f) { b.BuildTemplate(f, nullptr); });
   for (auto& [name, file] : content->scenes_)
-    check(file, [](SceneBuilder& b, const ContentFile& f) { b.BuildScene(f); });
+    check(*file, [](SceneBuilder& b, const ContentFile& f) { b.BuildScene(f); });
   return errors;
 }
 
 void Content::AddTemplate(std::string name, nlohmann::json data, std::string file) {
   if (file.empty()) file = "template " + name;
-  templates_[name] = {name, std::move(file), std::move(data)};
+  templates_[name] = std::make_shared<const ContentFile>(ContentFile{name, std::move(file), std::move(data)});
 }
 void Content::AddScene(std::string name, nlohmann::json data, std::string file) {
   if (file.empty()) file = "scene " + name;
-  scenes_[name] = {name, std::move(file), std::move(data)};
+  scenes_[name] = std::make_shared<const ContentFile>(ContentFile{name, std::move(file), std::move(data)});
 }
 void Content::AddData(std::string name, nlohmann::json data, std::string file) {
   if (file.empty()) file = "data " + name;
-  data_[name] = {name, std::move(file), std::move(data)};
+  data_[name] = std::make_shared<const ContentFile>(ContentFile{name, std::move(file), std::move(data)});
 }
 
 void Content::SetLayers(const std::vector<std::string>& names) {
@@ -116,15 +117,15 @@ void Content::SetLayers(const std::vector<std::string>& names) {
 
 const ContentFile* Content::FindTemplate(std::string_view name) const {
   auto it = templates_.find(name);
-  return it == templates_.end() ? nullptr : &it->second;
+  return it == templates_.end() ? nullptr : it->second.get();
 }
 const ContentFile* Content::FindScene(std::string_view name) const {
   auto it = scenes_.find(name);
-  return it == scenes_.end() ? nullptr : &it->second;
+  return it == scenes_.end() ? nullptr : it->second.get();
 }
 const ContentFile* Content::FindData(std::string_view name) const {
   auto it = data_.find(name);
-  return it == data_.end() ? nullptr : &it->second;
+  return it == data_.end() ? nullptr : it->second.get();
 }
 
 std::vector<std::string> Content::TemplateNames() const {

@@ -27,17 +27,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/scene/data_error.h"
 
 namespace zirh {
 
-struct ContentFile {
-  std::string name;
-  std::string file;  // where it came from, for error messages
-  nlohmann::json data;
-};
+struct ContentFile;  // content_file.h, for the code that reads the data
 
 class Content {
  public:
@@ -68,7 +64,8 @@ class Content {
 
  private:
   std::filesystem::path dir_;
-  std::map<std::string, ContentFile, std::less<>> templates_, scenes_, data_;
+  // Shared by copies of the content; an entry added again is a new file.
+  std::map<std::string, std::shared_ptr<const ContentFile>, std::less<>> templates_, scenes_, data_;
   std::array<std::string, 32> layers_;
 };
 

@@ -1,18 +1,20 @@
 // How each field type is read from content data: numbers, text, vectors, colours, layer masks
 // (by names or number), enums (by number or name), lists, records, references by path and names
-// of templates or assets.
+// of templates or assets. Everything that touches the JSON value lives in field_codec.cpp, so the
+// .cpp files that describe types do not compile the JSON library.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "platform/scene/color_parse.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/layer_mask.h"
@@ -25,7 +27,7 @@ namespace zirh {
 class GameObject;
 class Component;
 
-// Names for an enumeration's values, so data may write "Blue" instead of 0.
+// An enumeration without names is read by number only.
 template <class E> struct EnumNames {
   static constexpr bool defined = false;
 };
@@ -57,87 +59,67 @@ template <class T, class> struct FieldCodec {
   static_assert(sizeof(T) == 0, "no FieldCodec for this field type");
 };
 
+// Records described with ZIRH_RECORD can be fields (a JSON object of their fields).
+template <class T>
+concept DescribedRecord = requires(FieldList<T>& l) { T::Describe(l); };
+
 namespace detail {
 std::string JsonKind(const nlohmann::json& j);
 std::string ReferenceTarget(GameObject* o, Ref<GameObject>& out);
 std::string ReferenceTarget(GameObject* o, Ref<Transform>& out);
 std::string ComponentMissing(GameObject* o, const char* typeName);
 void ReadLayerMask(const nlohmann::json& j, LayerMask& out, FieldReader& r);
+
+// Defined in field_codec.cpp for every integral and floating-point type.
+template <class T> void ReadInteger(const nlohmann::json& j, T& out, FieldReader& r);
+template <class T> void ReadFloat(const nlohmann::json& j, T& out, FieldReader& r);
+// An enumeration's value by number, or by one of names (none: numbers only).
+int ReadEnum(const nlohmann::json& j, std::span<const char* const> names, FieldReader& r);
+// False for null (out cleared), else the text; anything else fails with what was expected.
+bool ReadName(const nlohmann::json& j, std::string& out, FieldReader& r);
+bool ReadPath(const nlohmann::json& j, std::string& out, FieldReader& r);
+// The number of elements of a list, failing on anything else; and one element.
+size_t ListSize(const nlohmann::json& j, FieldReader& r);
+const nlohmann::json& ListElement(const nlohmann::json& j, size_t i);
+// Reads an object's keys into the record by its field list.
+void ReadRecord(const nlohmann::json& j, void* record, const std::vector<FieldInfo>& fields, FieldReader& r);
 }  // namespace detail
 
 template <> struct FieldCodec<bool> {
-  static void Read(const nlohmann::json& j, bool& out, FieldReader& r) {
-    if (!j.is_boolean()) r.Fail("expected true or false, got " + detail::JsonKind(j));
-    out = j.get<bool>();
-  }
+  static void Read(const nlohmann::json& j, bool& out, FieldReader& r);
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void Read(const nlohmann::json& j, T& out, FieldReader& r) {
-    if (!j.is_number_integer()) r.Fail("expected a whole number, got " + detail::JsonKind(j));
-    out = j.get<T>();
-  }
+  static void Read(const nlohmann::json& j, T& out, FieldReader& r) { detail::ReadInteger(j, out, r); }
 };
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static void Read(const nlohmann::json& j, T& out, FieldReader& r) {
-    if (!j.is_number()) r.Fail("expected a number, got " + detail::JsonKind(j));
-    out = j.get<T>();
-  }
+  static void Read(const nlohmann::json& j, T& out, FieldReader& r) { detail::ReadFloat(j, out, r); }
 };
 
 template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const nlohmann::json& j, E& out, FieldReader& r) {
-    if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<int>());
-      return;
-    }
-    if constexpr (EnumNames<E>::defined) {
-      if (j.is_string()) {
-        auto s = j.get<std::string>();
-        int i = 0;
-        for (const char* n : EnumNames<E>::names) {
-          if (s == n) { out = static_cast<E>(i); return; }
-          ++i;
-        }
-        r.Fail("unknown value \"" + s + "\"");
-      }
-    }
-    r.Fail("expected an enumeration value, got " + detail::JsonKind(j));
+    std::span<const char* const> names;
+    if constexpr (EnumNames<E>::defined) names = EnumNames<E>::names;
+    out = static_cast<E>(detail::ReadEnum(j, names, r));
   }
 };
 
 template <> struct FieldCodec<std::string> {
-  static void Read(const nlohmann::json& j, std::string& out, FieldReader& r) {
-    if (!j.is_string()) r.Fail("expected text, got " + detail::JsonKind(j));
-    out = j.get<std::string>();
-  }
+  static void Read(const nlohmann::json& j, std::string& out, FieldReader& r);
 };
 
 template <> struct FieldCodec<Vec2> {
-  static void Read(const nlohmann::json& j, Vec2& out, FieldReader& r) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-      r.Fail("expected [x, y], got " + detail::JsonKind(j));
-    out = {j[0].get<float>(), j[1].get<float>()};
-  }
+  static void Read(const nlohmann::json& j, Vec2& out, FieldReader& r);
 };
 
 template <> struct FieldCodec<Vec3> {
-  static void Read(const nlohmann::json& j, Vec3& out, FieldReader& r) {
-    if (!j.is_array() || j.size() < 2 || j.size() > 3) r.Fail("expected [x, y] or [x, y, z], got " + detail::JsonKind(j));
-    for (auto& e : j)
-      if (!e.is_number()) r.Fail("expected numbers in [x, y, z]");
-    out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
-  }
+  static void Read(const nlohmann::json& j, Vec3& out, FieldReader& r);
 };
 
 template <> struct FieldCodec<Color> {
-  static void Read(const nlohmann::json& j, Color& out, FieldReader& r) {
-    auto color = ColorFromData(j);
-    if (!color) r.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\", \"#rgb\" or [r, g, b, a], got " + detail::JsonKind(j));
-    out = *color;
-  }
+  static void Read(const nlohmann::json& j, Color& out, FieldReader& r);
 };
 
 template <> struct FieldCodec<LayerMask> {
@@ -146,21 +128,19 @@ template <> struct FieldCodec<LayerMask> {
 
 template <class Tag> struct FieldCodec<NamedRef<Tag>> {
   static void Read(const nlohmann::json& j, NamedRef<Tag>& out, FieldReader& r) {
-    if (j.is_null()) { out.name.clear(); return; }
-    if (!j.is_string()) r.Fail("expected a name, got " + detail::JsonKind(j));
-    out.name = j.get<std::string>();
+    if (!detail::ReadName(j, out.name, r)) return;
     if constexpr (std::is_same_v<Tag, TemplateTag>) r.CheckTemplate(out.name);
   }
 };
 
 template <class T> struct FieldCodec<std::vector<T>> {
   static void Read(const nlohmann::json& j, std::vector<T>& out, FieldReader& r) {
-    if (!j.is_array()) r.Fail("expected a list, got " + detail::JsonKind(j));
+    size_t size = detail::ListSize(j, r);
     out.clear();
-    out.resize(j.size());  // sized once: deferred references point into the elements
-    for (size_t i = 0; i < j.size(); ++i) {
+    out.resize(size);  // sized once: deferred references point into the elements
+    for (size_t i = 0; i < size; ++i) {
       try {
-        FieldCodec<T>::Read(j[i], out[i], r);
+        FieldCodec<T>::Read(detail::ListElement(j, i), out[i], r);
       } catch (const DataError& e) {
         r.Fail("element " + std::to_string(i) + ": " + e.what());
       }
@@ -179,10 +159,10 @@ template <class T> struct FieldCodec<std::shared_ptr<T>> {
 
 template <class T> struct FieldCodec<Ref<T>> {
   static void Read(const nlohmann::json& j, Ref<T>& out, FieldReader& r) {
-    if (j.is_null()) { out.Reset(); return; }
-    if (!j.is_string()) r.Fail("expected a path to an object, got " + detail::JsonKind(j));
+    std::string path;
+    if (!detail::ReadPath(j, path, r)) { out.Reset(); return; }
     Ref<T>* target = &out;
-    r.DeferReference(j.get<std::string>(), [target](GameObject* o) -> std::string {
+    r.DeferReference(std::move(path), [target](GameObject* o) -> std::string {
       if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Transform>) {
         return detail::ReferenceTarget(o, *target);
       } else {
@@ -207,19 +187,6 @@ struct FieldCodec<R> {
     }();
     return fields;
   }
-  static void Read(const nlohmann::json& j, R& out, FieldReader& r) {
-    if (!j.is_object()) r.Fail("expected an object, got " + detail::JsonKind(j));
-    for (auto& [key, value] : j.items()) {
-      const FieldInfo* field = nullptr;
-      for (auto& f : Fields())
-        if (f.name == key) field = &f;
-      if (!field) r.Fail("unknown field \"" + key + "\"");
-      try {
-        field->read(&out, value, r);
-      } catch (const DataError& e) {
-        r.Fail("field \"" + key + "\": " + e.what());
-      }
-    }
-  }
+  static void Read(const nlohmann::json& j, R& out, FieldReader& r) { detail::ReadRecord(j, &out, Fields(), r); }
 };
 }  // namespace zirh

@@ -2,6 +2,7 @@
 #include "platform/scene/game_object.h"
 
 #include "platform/scene/component.h"
+#include "platform/scene/data_error.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
 

@@ -1,6 +1,8 @@
 // Reading a layer mask from data: ["Player", "Ally"], or the whole number of its bits.
 #include "platform/scene/layer_mask.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/field_codec.h"
 
 namespace zirh::detail {

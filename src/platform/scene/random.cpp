@@ -1,7 +1,17 @@
 // Random draws.
 #include "platform/scene/random.h"
 
+#include <random>
+
 namespace zirh {
+
+struct Random::Engine {
+  std::mt19937_64 bits;
+};
+
+Random::Random(uint64_t seed) : engine_(std::make_unique<Engine>(Engine{std::mt19937_64(seed)})) {}
+Random::~Random() = default;
+void Random::Seed(uint64_t seed) { engine_->bits.seed(seed); }
 
 int Random::Range(int a, int b) {
   if (b <= a) return a;
@@ -9,13 +19,13 @@ int Random::Range(int a, int b) {
   // Rejection keeps the draw uniform for spans that do not divide 2^64.
   uint64_t limit = UINT64_MAX - UINT64_MAX % span;
   uint64_t r;
-  do r = engine_(); while (r >= limit);
+  do r = engine_->bits(); while (r >= limit);
   return static_cast<int>(a + static_cast<int64_t>(r % span));
 }
 
 float Random::Range(float a, float b) {
   // 24 bits map onto [0, 1] with both ends reachable.
-  double t = static_cast<double>(engine_() >> 40) / static_cast<double>((1u << 24) - 1);
+  double t = static_cast<double>(engine_->bits() >> 40) / static_cast<double>((1u << 24) - 1);
   return static_cast<float>(a + (static_cast<double>(b) - a) * t);
 }
 

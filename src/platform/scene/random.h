@@ -2,14 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
+#include <memory>
 
 namespace zirh {
 
 class Random {
  public:
-  explicit Random(uint64_t seed = 1) : engine_(seed) {}
-  void Seed(uint64_t seed) { engine_.seed(seed); }
+  explicit Random(uint64_t seed = 1);
+  ~Random();
+  void Seed(uint64_t seed);
 
   // An integer with a <= n < b; a when b <= a.
   int Range(int a, int b);
@@ -19,8 +20,10 @@ class Random {
   float Value() { return Range(0.0f, 1.0f); }
 
  private:
+  // The standard 64-bit Mersenne Twister, kept out of this header (every world includes it).
   // Own mappings from raw bits, so a seed gives the same draws with every standard library.
-  std::mt19937_64 engine_;
+  struct Engine;
+  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace zirh

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/scene/component.h"
+#include "platform/scene/content_file.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
 

@@ -8,6 +8,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 
@@ -56,6 +57,8 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 std::vector<const TypeInfo*> TypeRegistry::All() const { return types_; }
 
 namespace detail {
+
+void AddField(std::vector<FieldInfo>& fields, FieldInfo field) { fields.push_back(std::move(field)); }
 
 GameObject* ObjectOf(GameObject* object) { return object; }
 GameObject* ObjectOf(Transform* transform) { return &transform->gameObject(); }

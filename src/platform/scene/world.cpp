@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/content_file.h"
 #include "platform/scene/scene_builder.h"
 
 namespace zirh {
@@ -373,6 +374,23 @@ void World::LoadSceneNow(const std::string& name) {
   Trace({{"event", "scene"}, {"name", name}});
   StartLifecycle(builder.built(), true);
   sceneLoaded.Invoke(name);
+}
+
+Component* World::FindInstance(std::type_index type) const {
+  auto it = instances_.find(type);
+  return it == instances_.end() ? nullptr : it->second.get();
+}
+
+void World::SetInstanceOf(std::type_index type, Component* instance) { instances_[type] = Ref<Component>(instance); }
+
+void* World::FindServiceOf(std::type_index type) const {
+  auto it = services_.find(type);
+  return it == services_.end() ? nullptr : it->second.get();
+}
+
+void World::AddService(std::type_index type, std::shared_ptr<void> service) {
+  services_[type] = service;
+  serviceOrder_.push_back(std::move(service));
 }
 
 void World::AddSystem(WorldSystem* system) {

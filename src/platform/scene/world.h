@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -14,7 +15,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/scene/component.h"
-#include "platform/scene/content.h"
 #include "platform/scene/event.h"
 #include "platform/scene/frame_clock.h"
 #include "platform/scene/game_object.h"
@@ -24,6 +24,8 @@
 #include "platform/scene/world_system.h"
 
 namespace zirh {
+
+class Content;
 
 struct SpawnParams {
   Vec3 position{};
@@ -88,23 +90,16 @@ class World {
   Event<const std::string&> sceneLoaded;
 
   // Per-world singletons: the Instance of a controller class.
-  template <class T> T* GetInstance() const {
-    auto it = instances_.find(typeid(T));
-    return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
-  template <class T> void SetInstance(T* instance) { instances_[typeid(T)] = Ref<Component>(instance); }
+  template <class T> T* GetInstance() const { return static_cast<T*>(FindInstance(typeid(T))); }
+  template <class T> void SetInstance(T* instance) { SetInstanceOf(typeid(T), instance); }
 
   // Platform services (physics, room service, renderer...), created on first use.
-  template <class T> T* FindService() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
+  template <class T> T* FindService() const { return static_cast<T*>(FindServiceOf(typeid(T))); }
   template <class T, class... A> T& Service(A&&... args) {
     if (T* s = FindService<T>()) return *s;
     auto owned = std::make_shared<T>(std::forward<A>(args)...);
     T* raw = owned.get();
-    services_[typeid(T)] = owned;
-    serviceOrder_.push_back(owned);
+    AddService(typeid(T), std::move(owned));
     if constexpr (std::is_base_of_v<WorldSystem, T>) AddSystem(raw);
     return *raw;
   }
@@ -114,6 +109,17 @@ class World {
   // Whether a sink is attached: hot paths build their entries only then.
   bool tracing() const { return static_cast<bool>(traceSink); }
   void Trace(nlohmann::json event) const;
+
+ private:
+  // The lookups behind the templates above, compiled once.
+  Component* FindInstance(std::type_index type) const;
+  void SetInstanceOf(std::type_index type, Component* instance);
+  void* FindServiceOf(std::type_index type) const;
+  void AddService(std::type_index type, std::shared_ptr<void> service);
+
+  friend class GameObject;
+  friend class Component;
+  friend class SceneBuilder;
 
   // Called by GameObject and Component.
   void OnActiveChanged(GameObject& object);
@@ -126,7 +132,6 @@ class World {
   // Deletes a built tree that never started, without lifecycle calls.
   void DiscardUnstarted(GameObject& root);
 
- private:
   void AddSystem(WorldSystem* system);
   std::vector<WorldSystem*> Systems() const { return systems_; }
   void RunFirstFrames();

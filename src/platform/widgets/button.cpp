@@ -1,6 +1,8 @@
 // Button clicks.
 #include "platform/widgets/button.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void Button::Describe(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Operation("Click", &Button::Click); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/render/canvas.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/event_system.h"

@@ -1,6 +1,8 @@
 // Image drawing.
 #include "platform/widgets/image.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void Image::Describe(TypeBuilder<Image>& t) {

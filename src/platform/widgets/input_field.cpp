@@ -5,6 +5,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/utf8.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/event_system.h"
 

@@ -2,6 +2,7 @@
 #include "platform/widgets/panel.h"
 
 #include "platform/scene/game_object.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

@@ -20,6 +20,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/toggle.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh {
 

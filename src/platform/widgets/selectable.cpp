@@ -1,6 +1,7 @@
 // Selectable: pressed and disabled states, and presses from code.
 #include "platform/widgets/selectable.h"
 
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/event_system.h"
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void Slider::Describe(TypeBuilder<Slider>& t) {

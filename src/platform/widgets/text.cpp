@@ -1,6 +1,8 @@
 // Text drawing: canvas units become pixels through the canvas's scale.
 #include "platform/widgets/text.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void Text::Describe(TypeBuilder<Text>& t) {

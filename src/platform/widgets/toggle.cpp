@@ -1,6 +1,8 @@
 // Toggle state and check mark.
 #include "platform/widgets/toggle.h"
 
+#include "platform/scene/type_builder.h"
+
 namespace zirh {
 
 void Toggle::Describe(TypeBuilder<Toggle>& t) {

@@ -8,6 +8,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/synthesizer.h"
+#include "platform/scene/content.h"
 #include "platform/scene/data_error.h"
 #include "tests/platform/render/presentation_fixture.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/net/room_service.h"
 #include "platform/scene/content.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 
 namespace zirh::test {

@@ -12,6 +12,8 @@
 #include "platform/net/transport/memory_network.h"
 #include "platform/net/transport/memory_server_transport.h"
 #include "platform/net/transport/room_connection.h"
+#include "platform/scene/content.h"
+#include "platform/scene/type_builder.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
 #include "room/room_server.h"

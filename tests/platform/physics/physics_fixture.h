@@ -7,14 +7,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/collision_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/scene/content.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
+#include "tests/support/content_text.h"
 
 namespace zirh::test {
 
@@ -77,7 +78,7 @@ struct PhysicsFixture : ::testing::Test {
     return *world;
   }
   PhysicsWorld& physics() { return PhysicsWorld::Of(*world); }
-  void Template(const std::string& name, const std::string& json) { content->AddTemplate(name, nlohmann::json::parse(json)); }
+  void Template(const std::string& name, const std::string& json) { AddTemplateText(*content, name, json); }
   // An instance of the template, renamed so the recorded events tell instances apart.
   GameObject& Spawn(const std::string& templateName, Vec2 at, std::string name = {}, float rotation = 0) {
     GameObject* o = world->Instantiate(templateName, Vec3(at), rotation);

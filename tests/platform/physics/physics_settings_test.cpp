@@ -1,7 +1,10 @@
 // The Physics data table: the layer matrix and the query setting, and the errors bad data gets.
 #include "platform/physics/physics_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "physics_fixture.h"
+#include "platform/scene/content.h"
 #include "platform/scene/data_error.h"
 
 namespace zirh::test {

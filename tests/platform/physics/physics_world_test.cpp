@@ -5,6 +5,7 @@
 #include <set>
 
 #include "physics_fixture.h"
+#include "platform/scene/type_builder.h"
 
 namespace zirh::test {
 

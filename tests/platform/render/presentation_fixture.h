@@ -7,13 +7,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "platform/scene/content.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/event_system.h"
+#include "tests/support/content_text.h"
 
 namespace zirh::test {
 
@@ -48,7 +49,7 @@ struct PresentationFixture : ::testing::Test {
     ASSERT_TRUE(window.Open(o, error)) << error;
     Renderer::Of(*world).SetTarget(&window);
   }
-  void Scene(const std::string& name, const std::string& json) { content->AddScene(name, nlohmann::json::parse(json)); }
+  void Scene(const std::string& name, const std::string& json) { AddSceneText(*content, name, json); }
   void Load(const std::string& name, const std::string& json) {
     Scene(name, json);
     world->LoadSceneNow(name);

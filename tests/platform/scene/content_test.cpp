@@ -1,6 +1,7 @@
 // Reading fields from data, and the errors bad data gets.
 #include "platform/scene/content.h"
 
+#include "platform/scene/type_builder.h"
 #include "scene_fixture.h"
 
 namespace zirh::test {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
+#include "platform/scene/content.h"
 #include "platform/scene/type_info.h"
 #include "platform/scene/world.h"
+#include "tests/support/content_text.h"
 
 namespace zirh::test {
 
@@ -44,8 +44,8 @@ struct SceneFixture : ::testing::Test {
     world->log().echo = false;
     return *world;
   }
-  void Template(const std::string& name, const std::string& json) { content->AddTemplate(name, nlohmann::json::parse(json)); }
-  void Scene(const std::string& name, const std::string& json) { content->AddScene(name, nlohmann::json::parse(json)); }
+  void Template(const std::string& name, const std::string& json) { AddTemplateText(*content, name, json); }
+  void Scene(const std::string& name, const std::string& json) { AddSceneText(*content, name, json); }
   // The recorded calls matching a hook, in order.
   static std::vector<std::string> Only(const std::string& suffix) {
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 // Timed sequences: waits in game time, frames, conditions, nesting, and their end with the object.
 #include "platform/scene/sequence.h"
 
+#include "platform/scene/type_builder.h"
 #include "scene_fixture.h"
 
 namespace zirh::test {

@@ -1,6 +1,7 @@
 // The frame order, object lifecycle, destruction, scenes and singletons of the world.
 #include "platform/scene/world.h"
 
+#include "platform/scene/type_builder.h"
 #include "scene_fixture.h"
 
 namespace zirh::test {

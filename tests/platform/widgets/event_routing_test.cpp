@@ -1,5 +1,6 @@
 // Pointer routing: the topmost interactable widget under the pointer gets the events; hidden and
 // non-interactable widgets get nothing; clicks bound in data call operations by name.
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/image.h"
 #include "tests/platform/widgets/widget_fixture.h"

@@ -2,6 +2,9 @@
 // call, the object's name or the visible text, in that order; and why one cannot be clicked.
 #include "platform/widgets/screen_widgets.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/type_builder.h"
 #include "platform/widgets/call_target.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/toggle.h"

@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-TreePath P(const std::string& text) {
+TreePath PathOf(const std::string& text) {
   std::string error;
   return *TreePath::Parse(text, error);
 }
@@ -30,10 +30,10 @@ TEST(TreeJsonWriterTest, WritesNestedObjects) {
                         {"r/a/f", -5},
                         {"r/g/h/i", false},
                         {"r/a/b/c/z", 2}});
-  EXPECT_EQ(json::parse(SubtreeText(P("r"), leaves)),
+  EXPECT_EQ(json::parse(SubtreeText(PathOf("r"), leaves)),
             json::parse(R"({"a":{"b":{"c":{"d":1,"z":2},"e":"x\"y"},"f":-5},"a-b":true,"g":{"h":{"i":false}}})"));
-  EXPECT_EQ(SubtreeText(P("r/a/f"), {{"r/a/f", -5}}), "-5");
-  EXPECT_EQ(SubtreeText(P("r/none"), {}), "null");
+  EXPECT_EQ(SubtreeText(PathOf("r/a/f"), {{"r/a/f", -5}}), "-5");
+  EXPECT_EQ(SubtreeText(PathOf("r/none"), {}), "null");
 }
 
 TEST(TreeJsonWriterTest, OrdersChildrenByAChildValue) {
@@ -46,13 +46,13 @@ TEST(TreeJsonWriterTest, OrdersChildrenByAChildValue) {
                         {"u/z/deaths", 1},  // absent sorts first
                         {"u/v", 9},         // the child itself is a value: absent too
                         {"u/w/kills", -40}});
-  json ordered = json::parse(OrderedChildrenText(P("u"), leaves, P("kills")));
+  json ordered = json::parse(OrderedChildrenText(PathOf("u"), leaves, PathOf("kills")));
   std::vector<std::string> keys;
   for (const json& pair : ordered) keys.push_back(pair[0]);
   EXPECT_EQ(keys, (std::vector<std::string>{"v", "z", "f", "t", "w", "m", "n", "s", "o"}));
   EXPECT_EQ(ordered[0][1], json(9));
   EXPECT_EQ(ordered[8][1], json::parse(R"({"kills":{"today":1}})"));
-  EXPECT_EQ(OrderedChildrenText(P("u/w/kills"), {{"u/w/kills", -40}}, P("kills")), "[]");
+  EXPECT_EQ(OrderedChildrenText(PathOf("u/w/kills"), {{"u/w/kills", -40}}, PathOf("kills")), "[]");
 }
 
 }  // namespace
