@@ -91,6 +91,9 @@ class GameManager : public Component, public RoomCallbacks {
   // Sends the typed line to everybody unless it is empty or starts with "/" or a space. The
   // sender's transform is not used.
   void SendMessage(const Transform* sender = nullptr);
+  // Takes a chat line that names a bot order (whole, or a "/" and its beginning) as the bot
+  // order of this machine; false for any other line.
+  bool TakeBotOrder(const std::string& line);
   // Announces a level reached, with its money reward, to everybody.
   void SendLvlUpMessage(int level, int money);
 
