@@ -289,7 +289,29 @@ void GameManager::RefreshWaitingText() {
 
 void GameManager::OnPlayerEnteredRoom(const Player&) { RefreshWaitingText(); }
 
-void GameManager::OnPlayerLeftRoom(const Player&) { RefreshWaitingText(); }
+void GameManager::CountOutDeparted(int ownerActor, bool ally) {
+  const auto players = RoomService::Of(world()).PlayerList();
+  const bool present = std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.actorNumber == ownerActor; });
+  // The server removes a leaver's units just before it says the player left: wait for that word.
+  if (present) departedUnits_.push_back({ownerActor, ally, world().clock().time()});
+  else if (ally) RPC_UpdateAllyCount(-1);
+  else RPC_UpdateEnemyCount(-1);
+}
+
+void GameManager::OnPlayerLeftRoom(const Player& player) {
+  // Units removed alive long before (a scene unloading) were not the leaver's departure.
+  constexpr double kDepartureWindow = 5;
+  const double now = world().clock().time();
+  std::vector<DepartedUnit> units;
+  units.swap(departedUnits_);
+  for (const DepartedUnit& u : units) {
+    if (now - u.removedAt > kDepartureWindow) continue;
+    if (u.ownerActor != player.actorNumber) departedUnits_.push_back(u);
+    else if (u.ally) RPC_UpdateAllyCount(-1);
+    else RPC_UpdateEnemyCount(-1);
+  }
+  RefreshWaitingText();
+}
 
 void GameManager::OnMasterClientSwitched(const Player&) { RefreshWaitingText(); }
 

@@ -119,6 +119,10 @@ class GameManager : public Component, public RoomCallbacks {
   // goes to "Loading", so the next menu shows the connection-lost screen.
   void OnFailedToConnectToServer();
 
+  // A unit of another machine was removed while it lived: its owner is leaving the room, so this
+  // machine counts it out itself, now or when the room says the owner has left.
+  void CountOutDeparted(int ownerActor, bool ally);
+
   // Shows the waiting text to an online room host alone in a match, hides it otherwise.
   void RefreshWaitingText();
 
@@ -151,6 +155,13 @@ class GameManager : public Component, public RoomCallbacks {
   void LeaveMatch();
   // Appends one line to the window's and the small message text.
   void AppendChatLine(const std::string& line);
+
+  struct DepartedUnit {
+    int ownerActor;
+    bool ally;
+    double removedAt;
+  };
+  std::vector<DepartedUnit> departedUnits_;
 };
 
 }  // namespace zirh

@@ -101,8 +101,8 @@ void PlayerController::OnFirstFrame() {
   firePointLength = static_cast<int>(firePoints.size());
   if (!disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
 
+  headCount_.In(*this, PV.get(), HeadCount::Side::Ally);
   if (mine) {
-    if (gameManager) gameManager->UpdateAllyCount(1);
     if (currentTank == Tank::Ally) {
       PVName = std::string(UnitNames::AllyTankNametag);
       if (PV) PV->RPC(&PlayerController::RPC_ChangeNametag, RpcTarget::All, PVName);
@@ -408,6 +408,8 @@ void PlayerController::RPC_ChangeNametag(std::string name) {
   if (nametagText) nametagText->text = std::move(name);
 }
 
+void PlayerController::OnDestroy() { headCount_.Removed(*this); }
+
 void PlayerController::Heal(float heal) {
   if (PV) PV->RPC(&PlayerController::RPC_Heal, RpcTarget::All, heal);
 }
@@ -415,8 +417,11 @@ void PlayerController::Heal(float heal) {
 std::string_view PlayerController::UnitTag() const { return Tags::Player; }
 
 void PlayerController::RPC_TakeDamage(float damage) {
-  if (!ApplyDamage(damage)) return;
-  if (gameManager) gameManager->UpdateAllyCount(-1);
+  if (!ApplyDamage(damage)) {
+    if (currentHealth <= 0) headCount_.Out(*this, PV.get());
+    return;
+  }
+  headCount_.Out(*this, PV.get());
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
   Die();

@@ -7,6 +7,7 @@
 
 #include "combat/damageable.h"
 #include "combat/shooter.h"
+#include "match/head_count.h"
 #include "platform/net/network_view.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
@@ -136,6 +137,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnDestroy() override;
   void FixedUpdate() override;
   void Update() override;
   void OnCollisionEnter(const Collision2D& collision) override;
@@ -144,6 +146,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void OnTriggerExit(Collider2D& other) override;
 
  private:
+  HeadCount headCount_;
   // The owned tank of the player's side, not riding: the pick-up rules apply.
   bool PicksUp() const;
   void PickUpDrop(GameObject& crate);

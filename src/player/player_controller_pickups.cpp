@@ -244,7 +244,9 @@ Sequence PlayerController::StopDrop(Ref<GameObject> vehicle, std::string kind) {
 }
 
 void PlayerController::ForceStopDrop() {
-  if (drop) RoomService::Of(world()).Destroy(drop.get());
+  // A carried turret goes down with its tank, out of the ally count on every machine.
+  if (AllyTurret* turret = drop ? drop->GetComponent<AllyTurret>() : nullptr) turret->TakeDamage(turret->currentHealth);
+  else if (drop) RoomService::Of(world()).Destroy(drop.get());
   isDrop = false;
   if (playerCamera) playerCamera->gameObject().SetActive(true);
   EndDrop();
