@@ -15,6 +15,7 @@
 #include "platform/scene/type_builder.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
+#include "player/autopilot.h"
 #include "player/gamepad.h"
 #include "player/player_manager.h"
 #include "ui/sound_manager.h"
@@ -47,6 +48,7 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& t) {
       .Field("trackDelay", &PlayerController::trackDelay)
       .Field("trackDistance", &PlayerController::trackDistance)
       .Field("mineDamage", &PlayerController::mineDamage)
+      .Field("healthMultiplier", &PlayerController::healthMultiplier)
       .Field("missileRotateSpeed", &PlayerController::missileRotateSpeed)
       .Field("missileSpotRange", &PlayerController::missileSpotRange)
       .Field("cameraParent", &PlayerController::cameraParent)
@@ -102,6 +104,9 @@ void PlayerController::OnFirstFrame() {
   if (!disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
 
   headCount_.In(*this, PV.get(), HeadCount::Side::Ally);
+  if (mine)
+    if (auto* autopilot = world().FindService<AutopilotSetting>(); autopilot && autopilot->enabled)
+      gameObject().AddComponent<Autopilot>();
   if (mine) {
     if (currentTank == Tank::Ally) {
       PVName = std::string(UnitNames::AllyTankNametag);

@@ -57,6 +57,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   int currentAmmo = 0;
   float fireRate_ = 0;
   float mineDamage = 3;
+  float healthMultiplier = 0.5f;  // health a second the repair land gives
   bool canOffset = false;
   bool isDrop = false;
   bool isDropVehicle = false;
@@ -157,6 +158,8 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   // Asks every machine to remove the pick-up, once: the tank's two colliders touch it both.
   bool Take(GameObject& pickup);
   void HideInBush(GameObject& bush);
+  // One physics step on the repair land, while its counter lasts.
+  void RepairOn();
   std::vector<Ref<GameObject>> taken_;
   void SetUpDrops();
   void SpawnBot();

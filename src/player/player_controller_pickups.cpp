@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/ally_turret.h"
+#include "ai/land.h"
 #include "match/game_manager.h"
 #include "match/killfeed.h"
 #include "platform/input/input.h"
@@ -119,7 +120,18 @@ void PlayerController::OnTriggerStay(Collider2D& other) {
     Heal(FV::healAmount);
   } else if (o.tag == Tags::Bush) {
     HideInBush(o);
+  } else if (o.tag == Tags::RepairLand && player && maxHealth > currentHealth) {
+    RepairOn();
   }
+}
+
+void PlayerController::RepairOn() {
+  Land* land = gameManager ? gameManager->repairLand.get() : nullptr;
+  if (!land || land->effectCount <= 0) return;
+  // The land heals at healthMultiplier a second and spends its counter at the same rate.
+  const float amount = world().clock().deltaTime() * healthMultiplier;
+  Heal(amount);
+  land->DecreaseCount(amount);
 }
 
 void PlayerController::HideInBush(GameObject& bush) {
