@@ -160,6 +160,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void HideInBush(GameObject& bush);
   // One physics step on the repair land, while its counter lasts.
   void RepairOn();
+  double repairedAt_ = -1;
   std::vector<Ref<GameObject>> taken_;
   void SetUpDrops();
   void SpawnBot();

@@ -128,6 +128,10 @@ void PlayerController::OnTriggerStay(Collider2D& other) {
 void PlayerController::RepairOn() {
   Land* land = gameManager ? gameManager->repairLand.get() : nullptr;
   if (!land || land->effectCount <= 0) return;
+  // Both of the tank's colliders touch the land: it repairs once a step all the same.
+  const double now = world().clock().time();
+  if (now == repairedAt_) return;
+  repairedAt_ = now;
   // The land heals at healthMultiplier a second and spends its counter at the same rate.
   const float amount = world().clock().deltaTime() * healthMultiplier;
   Heal(amount);
