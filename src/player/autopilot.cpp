@@ -29,7 +29,8 @@ constexpr float kTurnInPlace = 35;        // degrees off at which the tank stops
 constexpr float kDeadBand = 3;            // degrees off it leaves uncorrected
 constexpr double kStuckAfter = 1.2;       // seconds without headway while driving
 constexpr double kEscapeFor = 0.8;        // seconds of backing out
-const Vec2 kBeforeBase{0, 5};             // where carried turrets go down, from the base
+// Where carried turrets go down, from the base: either side of its front in turn.
+Vec2 BeforeBase(int planted) { return {planted % 2 == 0 ? -3.0f : 3.0f, 5}; }
 
 // The map's grid, kept for the tanks that follow on the same map (respawns).
 struct AutopilotGrid {
@@ -103,7 +104,8 @@ void Autopilot::Update() {
   if (Unstick(here, dt)) return;
   // Between fights a partly spent magazine is filled again.
   const bool reload = !tank_->isReloading && tank_->currentAmmo < tank_->magazineSize && !NearestEnemy(here, true);
-  pad_->isReload = reload;
+  if (reload) pad_->Reload();
+  else pad_->StopReload();
   ManageTurret(here);
   const Goal goal = ChooseGoal(here);
   TraceGoal(goal, here);
@@ -149,14 +151,32 @@ Autopilot::Goal Autopilot::ChooseGoal(Vec2 here) {
     }
     repairing_ = false;  // nothing to repair at: fight on
   }
-  if (seen && Distance(here, seen->transform().position().xy()) <= engageRange) return {seen, {}, true};
+  if (seen && Distance(here, seen->transform().position().xy()) <= engageRange && !FightIsStale(*seen, now))
+    return {seen, {}, true};
   if (tank_->isUsingAutoTurret)
-    if (GameObject* base = NearestTagged(here, Tags::Base)) return {base, base->transform().position().xy() + kBeforeBase};
+    if (GameObject* base = NearestTagged(here, Tags::Base)) return {base, base->transform().position().xy() + BeforeBase(turretsPlanted_)};
   // On the base-defence map it fetches a drop while no enemy is in sight.
   if (world().activeSceneName() == Scenes::BaseDefense && turretsPlanted_ < turretsToPlant && !tank_->isUsingAutoTurret)
     if (GameObject* drop = NearestTagged(here, Tags::Drop)) return {drop, drop->transform().position().xy()};
   if (GameObject* enemy = NearestEnemy(here, false)) return {enemy, enemy->transform().position().xy()};
   return {};
+}
+
+bool Autopilot::FightIsStale(GameObject& enemy, double now) {
+  // Shots that never tell (an edge in the way, a target it cannot reach): it drives closer for a while.
+  constexpr double kNoHarmFor = 12, kDriveFor = 6;
+  const Damageable* unit = Damageable::Of(enemy);
+  const float health = unit ? unit->currentHealth : 0;
+  if (&enemy != fought_.get() || health < foughtHealth_) {
+    fought_ = Ref<GameObject>(&enemy);
+    foughtHealth_ = health;
+    foughtSince_ = now;
+  }
+  if (now < driveInsteadUntil_) return true;
+  if (now - foughtSince_ < kNoHarmFor) return false;
+  driveInsteadUntil_ = now + kDriveFor;
+  foughtSince_ = now + kDriveFor;
+  return true;
 }
 
 void Autopilot::TraceGoal(const Goal& goal, Vec2 here) {
@@ -203,7 +223,13 @@ bool Autopilot::InSight(Vec2 from, Vec2 to) {
   const Vec2 toward = to - from;
   const float d = toward.Length();
   if (d < 1e-3f) return true;
-  return !PhysicsWorld::Of(world()).Raycast(from, toward, d, wallBits_).has_value();
+  // A shell's width and spread either side of the centre line: a wall's edge stops shells too.
+  constexpr float kShellLane = 0.3f;
+  const Vec2 side = Vec2{-toward.y, toward.x} * (kShellLane / d);
+  auto& physics = PhysicsWorld::Of(world());
+  for (Vec2 start : {from, from + side, from - side})
+    if (physics.Raycast(start, toward, d, wallBits_)) return false;
+  return true;
 }
 
 void Autopilot::DriveTo(Vec2 point, Vec2 here, float) {
@@ -229,7 +255,7 @@ void Autopilot::DriveTo(Vec2 point, Vec2 here, float) {
   const float off = Steer(aim - here);
   const bool drive = std::abs(off) < kTurnInPlace;
   wantsForward_ = drive;
-  Press(pad_->Horizontal, drive ? 1 : 0, false);
+  Press(turn_, drive ? 1 : 0, false);
 }
 
 void Autopilot::Fight(GameObject& enemy, Vec2 here) {
@@ -240,7 +266,7 @@ void Autopilot::Fight(GameObject& enemy, Vec2 here) {
   if (d < tooClose) vertical = -1;
   else if (d > standOff && std::abs(off) < kTurnInPlace) vertical = 1;
   wantsForward_ = vertical > 0;
-  Press(pad_->Horizontal, vertical, std::abs(off) <= aimTolerance);
+  Press(turn_, vertical, std::abs(off) <= aimTolerance);
 }
 
 float Autopilot::Steer(Vec2 direction) {
@@ -248,26 +274,32 @@ float Autopilot::Steer(Vec2 direction) {
   const float cross = up.x * direction.y - up.y * direction.x;
   const float off = std::copysign(Angle(up, direction), cross);  // counter-clockwise positive
   // The pad's left turns counter-clockwise.
-  pad_->Horizontal = std::abs(off) <= kDeadBand ? 0.0f : (off > 0 ? -1.0f : 1.0f);
+  turn_ = std::abs(off) <= kDeadBand ? 0.0f : (off > 0 ? -1.0f : 1.0f);
   return off;
 }
 
+// What the pad's buttons call when a finger presses or lets go of them.
 void Autopilot::Press(float horizontal, float vertical, bool shoot) {
-  pad_->Horizontal = horizontal;
-  pad_->Vertical = vertical;
-  pad_->isShoot = shoot;
+  if (horizontal < 0) pad_->Left();
+  else if (horizontal > 0) pad_->Right();
+  else pad_->ResetX();
+  if (vertical > 0) pad_->Up();
+  else if (vertical < 0) pad_->Down();
+  else pad_->ResetY();
+  if (shoot) pad_->Shoot();
+  else pad_->StopShoot();
 }
 
 void Autopilot::ManageTurret(Vec2 here) {
   if (!tank_->isUsingAutoTurret) {
-    pad_->isStopDrop = false;
+    pad_->UnStopDrop();
     return;
   }
   // A carried turret goes down in front of the base, or where the tank stands without one.
   GameObject* base = NearestTagged(here, Tags::Base);
-  const bool there = !base || Distance(here, base->transform().position().xy() + kBeforeBase) < 2.5f;
+  const bool there = !base || Distance(here, base->transform().position().xy() + BeforeBase(turretsPlanted_)) < 2.5f;
   if (there) {
-    pad_->isStopDrop = true;
+    pad_->StopDrop();
     ++turretsPlanted_;
   }
 }

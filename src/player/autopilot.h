@@ -48,6 +48,8 @@ class Autopilot : public Component {
     bool fight = false;  // an enemy to shoot at
   };
   Goal ChooseGoal(Vec2 here);
+  // Whether fighting this enemy has stopped harming it, so the autopilot drives at it instead.
+  bool FightIsStale(GameObject& enemy, double now);
   // What a watcher would see it make for: a new goal, with where the tank stands.
   void TraceGoal(const Goal& goal, Vec2 here);
   GameObject* NearestEnemy(Vec2 here, bool visibleOnly);
@@ -57,7 +59,8 @@ class Autopilot : public Component {
   void DriveTo(Vec2 point, Vec2 here, float dt);
   // Faces the target, keeps the stand-off distance and fires when aimed.
   void Fight(GameObject& enemy, Vec2 here);
-  // Turns toward a direction; the degrees still to turn, signed counter-clockwise.
+  // The turn toward a direction, for the next press; the degrees still to turn, signed
+  // counter-clockwise.
   float Steer(Vec2 direction);
   void Press(float horizontal, float vertical, bool shoot);
   void ManageTurret(Vec2 here);
@@ -76,10 +79,14 @@ class Autopilot : public Component {
   float escapeTurn_ = 1;
   bool wantsForward_ = false;
   int turretsPlanted_ = 0;
+  float turn_ = 0;  // the pad's horizontal the last steering asked for
   uint32_t wallBits_ = 0;
   bool repairing_ = false;
   double healedAt_ = 0, noRepairUntil_ = 0;
   float healthSeen_ = 0;
+  Ref<GameObject> fought_;
+  float foughtHealth_ = 0;
+  double foughtSince_ = 0, driveInsteadUntil_ = 0;
   Ref<GameObject> lastGoal_;
   bool lastFight_ = false;
 };
