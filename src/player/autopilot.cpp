@@ -98,6 +98,11 @@ void Autopilot::OnFirstFrame() {
 
 void Autopilot::Update() {
   if (!tank_ || !pad_ || !tank_->PV || !tank_->PV->IsMine() || tank_->currentHealth <= 0) return;
+  // Riding a drop's vehicle the tank waits; the ride ends by itself.
+  if (tank_->isDrop) {
+    Press(0, 0, false);
+    return;
+  }
   const float dt = world().clock().deltaTime();
   const Vec2 here = transform().position().xy();
   wantsForward_ = false;
