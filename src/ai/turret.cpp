@@ -63,7 +63,20 @@ float Turret::ShotDamage(std::string_view shotTemplate) const {
 // turn the gun faster.
 void Turret::OnTriggerStay(Collider2D&) {
   if (!IsOwned()) return;
+  stayed_ = true;
   if (GameObject* target = FirstTarget()) RotateTurret(target->transform());
+}
+
+// Another machine's tank is a kinematic copy here, which a static turret's range trigger never
+// meets: a first target within range turns the gun all the same, once a step.
+void Turret::FixedUpdate() {
+  const bool stayed = stayed_;
+  stayed_ = false;
+  if (!IsOwned() || stayed) return;
+  GameObject* target = FirstTarget();
+  if (!target) return;
+  const float d = Distance(target->transform().position().xy(), transform().position().xy());
+  if (d <= range) RotateTurret(target->transform());
 }
 
 void Turret::RotateTurret(Transform& target) {

@@ -37,6 +37,7 @@ class Turret : public AiUnit, public DamageableUnit<Turret> {
   void OnFirstFrame() override;
   void OnDestroy() override;
   void Update() override;
+  void FixedUpdate() override;
   void OnTriggerStay(Collider2D& other) override;
 
   float ScanRadius() const override { return range; }
@@ -56,6 +57,7 @@ class Turret : public AiUnit, public DamageableUnit<Turret> {
   void FollowGunRotation();
 
   bool dead_ = false;
+  bool stayed_ = false;  // the range trigger met something in the last physics step
   HeadCount headCount_;
   float gunSent_ = 0;
   double gunSentAt_ = -1;

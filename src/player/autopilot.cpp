@@ -145,7 +145,9 @@ Autopilot::Goal Autopilot::ChooseGoal(Vec2 here) {
     repairing_ = false;
   }
   GameObject* seen = NearestEnemy(here, true);
-  const bool close = seen && Distance(here, seen->transform().position().xy()) < tooClose + 1;
+  // A fight begun on the way to repairs goes on until the enemy has fallen back well away.
+  const float closeFor = lastFight_ ? tooClose + 3 : tooClose + 1;
+  const bool close = seen && Distance(here, seen->transform().position().xy()) < closeFor;
   if (repairing_ && !close) {
     if (GameObject* health = NearestTagged(here, Tags::Health)) return {health, health->transform().position().xy()};
     if (GameObject* land = NearestTagged(here, Tags::RepairLand)) {
@@ -190,6 +192,7 @@ void Autopilot::TraceGoal(const Goal& goal, Vec2 here) {
   lastFight_ = goal.fight;
   world().Trace({{"event", "autopilot"},
                  {"goal", goal.object ? goal.object->name : ""},
+                 {"tag", goal.object ? goal.object->tag : ""},
                  {"fight", goal.fight},
                  {"health", tank_->currentHealth},
                  {"position", {here.x, here.y}}});

@@ -21,10 +21,11 @@ struct AutopilotTest : GameFixture {
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(tank->GetComponent<Autopilot>(), nullptr) << "the setting puts the autopilot on the player's tank";
   }
+  // The tags of the goals it chose, in order.
   std::vector<std::string> Goals() const {
     std::vector<std::string> out;
     for (auto& e : trace)
-      if (e["event"] == "autopilot") out.push_back(e["goal"]);
+      if (e["event"] == "autopilot") out.push_back(e["tag"]);
     return out;
   }
 };
@@ -36,7 +37,7 @@ TEST_F(AutopilotTest, AHurtTankMakesForRepairsBeforeTheEnemy) {
   world->RunFor(1);
   const auto goals = Goals();
   ASSERT_FALSE(goals.empty());
-  EXPECT_TRUE(goals.front() == "RepairLand" || goals.front() == "Health") << goals.front();
+  EXPECT_TRUE(goals.front() == "Land/Repair" || goals.front() == "Health") << goals.front();
 }
 
 TEST_F(AutopilotTest, OnBaseDefenseItSetsADropsTurretDownBeforeTheBase) {
