@@ -17,6 +17,7 @@
 #include "platform/widgets/text.h"
 #include "player/gamepad.h"
 #include "player/player_manager.h"
+#include "ui/death_cam.h"
 #include "ui/sound_manager.h"
 
 namespace zirh {
@@ -95,6 +96,7 @@ void PlayerController::OnFirstFrame() {
   }
   currentAmmo = magazineSize;
   if (playerCamera) playerCameraTransform = Ref<Transform>(&playerCamera->transform());
+  if (playerCamera) deathCam = Ref<DeathCam>(playerCamera->GetComponent<DeathCam>());
   gamepad = Ref<Gamepad>(Gamepad::Instance(world()));
   soundManager = Ref<SoundManager>(SoundManager::Instance(world()));
   gameManager = Ref<GameManager>(GameManager::Instance(world()));
@@ -420,6 +422,10 @@ void PlayerController::RPC_TakeDamage(float damage) {
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
   Die();
+}
+
+void PlayerController::KilledBy(Transform* by) {
+  if (deathCam) deathCam->killer = Ref<Transform>(by);
 }
 
 void PlayerController::RPC_Heal(float heal) {
