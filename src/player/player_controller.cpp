@@ -425,7 +425,8 @@ void PlayerController::RPC_TakeDamage(float damage) {
 }
 
 void PlayerController::KilledBy(Transform* by) {
-  if (deathCam) deathCam->killer = Ref<Transform>(by);
+  // A copy of another machine's shell knows no shooter; it must not clear a known one.
+  if (deathCam && by) deathCam->killer = Ref<Transform>(by);
 }
 
 void PlayerController::RPC_Heal(float heal) {
