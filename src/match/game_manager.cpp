@@ -19,6 +19,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "ui/bestiary.h"
+#include "ui/display_settings.h"
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -100,6 +101,19 @@ void GameManager::OnFirstFrame() {
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   if (botOrderLabel) botText = botOrderLabel->text;
   world().clock().targetFrameRate = 60;
+  ApplyGraphicsChoice();
+  graphicsChangedId_ = DisplaySettings::Of(world()).changed.Subscribe([this] { ApplyGraphicsChoice(); });
+}
+
+void GameManager::OnDestroy() {
+  if (auto* settings = world().FindService<DisplaySettings>()) settings->changed.Unsubscribe(graphicsChangedId_);
+}
+
+void GameManager::ApplyGraphicsChoice() {
+  if (!graphicsText) return;
+  // The graphics choice's own caption may be this label; it is applied all the same.
+  graphicsText->text = DisplaySettings::Of(world()).graphics();
+  SetGraphics();
 }
 
 void GameManager::SetGraphics() {

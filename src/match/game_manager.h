@@ -141,8 +141,12 @@ class GameManager : public Component, public RoomCallbacks {
   void OnEnable() override;
   void OnDisable() override;
   void OnFirstFrame() override;
+  void OnDestroy() override;
 
  private:
+  // Shows the kept graphics choice on graphicsText and applies it.
+  void ApplyGraphicsChoice();
+  uint64_t graphicsChangedId_ = 0;
   void RefreshCountText();
   // The victory and defeat tests after each enemy count change.
   void TestMatchEnd();

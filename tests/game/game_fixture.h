@@ -12,6 +12,7 @@
 #include "platform/net/room_service.h"
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
+#include "ui/display_settings.h"
 
 namespace zirh::test {
 
@@ -31,6 +32,7 @@ struct GameFixture : ::testing::Test {
     world = std::make_unique<World>(ProjectContent(), seed, "machine");
     world->log().echo = false;
     world->traceSink = [this](const nlohmann::json& e) { trace.push_back(e); };
+    world->Service<DisplaySettings>(std::filesystem::path());  // choices for this test only
     if (!tank.empty() || !bullet.empty()) world->Service<LaunchChoice>() = LaunchChoice{tank, bullet};
     auto& room = RoomService::Of(*world);
     room.SetOfflineMode(true);
