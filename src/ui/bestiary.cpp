@@ -46,6 +46,11 @@ void Bestiary::Describe(TypeBuilder<Bestiary>& t) {
 }
 ZIRH_REGISTER_COMPONENT(Bestiary, Component)
 
+// A panel is drawn as it is shown, not a frame later: the reader never sees empty captions.
+void Bestiary::OnEnable() {
+  if (!isBasicTutorial) DrawPage(currentPage);
+}
+
 void Bestiary::OnFirstFrame() {
   if (!isBasicTutorial) DrawPage(currentPage);
 }

@@ -77,6 +77,7 @@ class Bestiary : public Component {
   void SKIP_BESTIARY();
 
  protected:
+  void OnEnable() override;
   void OnFirstFrame() override;
 
  private:
