@@ -3,6 +3,7 @@
 #include "ui/bestiary.h"
 
 #include "game/game_fixture.h"
+#include "platform/render/sprite_library.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/text.h"
@@ -131,6 +132,40 @@ TEST_F(BestiaryTest, PlainViewerStaysOnItsLastPageAndNeverCloses) {
   Press("LLLLL");
   EXPECT_TRUE(shown());
   EXPECT_EQ(counter(), "1 / 3");
+}
+
+}  // namespace bestiary_test
+}  // namespace zirh::test
+
+namespace zirh::test {
+namespace bestiary_test {
+
+// The game's own page sets: every page has a title, a text, a picture the sprites define and
+// both captions, and the set ends on a finishing button.
+TEST(TutorialContentTest, EveryPageOfTheGamesTutorialsIsComplete) {
+  SpriteLibrary sprites;
+  sprites.LoadFolder(ZIRH_SOURCE_DIR "/content/sprites");
+  World world(ProjectContent(), 1, "pages");
+  world.log().echo = false;
+  for (const char* set : {"HowToPlay", "UnitGuide", "MatchTutorial"}) {
+    SCOPED_TRACE(set);
+    GameObject* panel = world.Instantiate(set);
+    ASSERT_NE(panel, nullptr);
+    const Tutorial& tutorial = panel->GetComponent<Bestiary>()->tutorial;
+    ASSERT_GE(tutorial.pages.size(), 5u);
+    for (const Page& page : tutorial.pages) {
+      SCOPED_TRACE(page.title);
+      EXPECT_FALSE(page.title.empty());
+      EXPECT_FALSE(page.description.empty());
+      EXPECT_TRUE(sprites.Has(page.sprite.name)) << page.sprite.name;
+      ASSERT_EQ(page.buttons.size(), 2u);
+      EXPECT_FALSE(page.buttons[0].text.empty());
+      EXPECT_FALSE(page.buttons[1].text.empty());
+      EXPECT_EQ(page.hasDetails, !page.details.empty());
+    }
+    EXPECT_EQ(tutorial.pages.front().buttons[0].text, "Geç");
+    EXPECT_EQ(tutorial.pages.back().buttons[1].text, "Bitir");
+  }
 }
 
 }  // namespace bestiary_test
