@@ -23,6 +23,8 @@
 #include "platform/net/room_service.h"
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
+#include "platform/store/settings_store.h"
+#include "ui/display_settings.h"
 
 namespace zirh::app {
 
@@ -81,6 +83,8 @@ int RunGame(const AppOptions& o) {
   if (script) script->Begin(world);
 
   if (!o.tank.empty() || !o.bullet.empty()) world.Service<LaunchChoice>() = LaunchChoice{o.tank, o.bullet};
+  // The player's display choices live in the user's settings file.
+  world.Service<DisplaySettings>(SettingsStore::DefaultPath());
   RoomService& room = RoomService::Of(world);
   if (!o.nick.empty()) room.SetNickName(o.nick);
 

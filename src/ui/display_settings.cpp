@@ -24,7 +24,7 @@ DisplaySettings::~DisplaySettings() = default;
 
 DisplaySettings& DisplaySettings::Of(World& world) {
   if (auto* s = world.FindService<DisplaySettings>()) return *s;
-  return world.Service<DisplaySettings>(SettingsStore::DefaultPath());
+  return world.Service<DisplaySettings>(std::filesystem::path());
 }
 
 std::optional<float> DisplaySettings::musicVolume() const {

@@ -23,7 +23,8 @@ class DisplaySettings {
   // The user's settings file; an empty path keeps the choices for this run only.
   explicit DisplaySettings(std::filesystem::path file);
   ~DisplaySettings();
-  // The world's settings, on the user's settings file unless a test put others in place.
+  // The world's settings: those the program put in place on the user's settings file, else
+  // choices kept for this run only (test worlds never touch the user's file).
   static DisplaySettings& Of(World& world);
 
   // The music slider's share of its range, 0 to 1; none before the player first moved one.

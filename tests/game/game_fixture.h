@@ -25,7 +25,7 @@ inline std::shared_ptr<const Content> ProjectContent() {
 struct GameFixture : ::testing::Test {
   std::unique_ptr<World> world;
   std::vector<nlohmann::json> trace;
-  // Where the display choices are kept; by default nowhere, so no test reads the user's file.
+  // Where the display choices are kept; by default nowhere.
   std::filesystem::path displaySettingsFile;
 
   // An offline machine in its local room; loads the scene when one is given.

@@ -12,7 +12,6 @@
 #include "platform/widgets/image.h"
 #include "platform/widgets/screen_widgets.h"
 #include "platform/widgets/text.h"
-#include "ui/display_settings.h"
 
 namespace zirh::test {
 namespace menu_panels_test {
@@ -50,7 +49,6 @@ struct MenuPanelsTest : PresentationFixture {};
 
 TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
   MakeWorld();
-  world->Service<DisplaySettings>(std::filesystem::path());  // the defaults, whatever this user chose
   OpenWindow(1280, 720);
   world->LoadSceneNow("SampleScene");
   Frame();
