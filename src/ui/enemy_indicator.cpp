@@ -19,7 +19,12 @@ ZIRH_REGISTER_COMPONENT(EnemyIndicator, Component)
 
 void EnemyIndicator::OnFirstFrame() {
   myTarget = Ref<Transform>(transform().parent());
+  // Its own turn and size, not the unit's: a boss's marker is no bigger than any other.
+  const float turn = transform().localRotation();
+  const Vec3 size = transform().localScale();
   transform().SetParent(nullptr);
+  transform().SetLocalRotation(turn);
+  transform().SetLocalScale(size);
   marker_ = Ref<SpriteRenderer>(GetComponent<SpriteRenderer>());
 }
 

@@ -33,14 +33,15 @@ struct EnemyIndicatorTest : ::testing::Test {
 TEST_F(EnemyIndicatorTest, FollowsItsUnitWithoutItsTurnAndGoesTheFrameAfterIt) {
   Place(false);
   EXPECT_EQ(marker->transform().parent(), nullptr);
+  EXPECT_NEAR(marker->transform().rotation(), 0, 1e-4f) << "the unit's heading is not its own";
+  EXPECT_NEAR(marker->transform().localScale().x, 1, 1e-4f) << "nor the unit's size";
   const Vec3 detached = at();
-  const float heading = marker->transform().rotation();
   unit->transform().SetPositionAndRotation({7, -2, 5}, 200);
   world.Frame(0.02f);
   EXPECT_NEAR(at().x, 7, 1e-4f);
   EXPECT_NEAR(at().y, -2, 1e-4f);
   EXPECT_NEAR(at().z, detached.z, 1e-4f) << "its own depth stays";
-  EXPECT_NEAR(marker->transform().rotation(), heading, 1e-4f) << "the unit's turn is not its own";
+  EXPECT_NEAR(marker->transform().rotation(), 0, 1e-4f) << "nor does it turn with the unit";
   Ref<GameObject> ref(marker);
   world.Destroy(unit);
   world.Frame(0.02f);
