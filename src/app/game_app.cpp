@@ -24,6 +24,8 @@
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
 #include "player/autopilot.h"
+#include "platform/store/settings_store.h"
+#include "ui/display_settings.h"
 
 namespace zirh::app {
 
@@ -83,6 +85,8 @@ int RunGame(const AppOptions& o) {
 
   if (!o.tank.empty() || !o.bullet.empty()) world.Service<LaunchChoice>() = LaunchChoice{o.tank, o.bullet};
   world.Service<AutopilotSetting>().enabled = o.autopilot;
+  // The player's display choices live in the user's settings file.
+  world.Service<DisplaySettings>(SettingsStore::DefaultPath());
   RoomService& room = RoomService::Of(world);
   if (!o.nick.empty()) room.SetNickName(o.nick);
 

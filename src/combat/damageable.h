@@ -41,7 +41,8 @@ class Damageable {
   virtual bool IsBoss() const { return false; }
   // A player's bot, whose kills are paid to its player.
   virtual bool IsBot() const { return false; }
-  // Told on the machine whose munition dealt the killing hit, with the munition's owner.
+  // Told with the munition's owner on the machine whose munition dealt the killing hit; a
+  // player's tank is told on every copy, so that its own machine's death camera finds the shooter.
   virtual void KilledBy(Transform* /*killer*/) {}
 
  protected:

@@ -43,9 +43,12 @@ bool ShellHit::OnPlayer(GameObject& victim) const {
   Damageable* tank = Damageable::Of(victim);
   if (!tank) return true;
   // Judged before the damage: the owned tank decides its death inside TakeDamage and the line
-  // must name the killer first. The death camera's killer is set here once the tank carries one.
-  if (tank->currentHealth > 0 && tank->currentHealth - munition_.damage <= 0)
+  // must name the killer first. Every copy names the shooter to the tank: the death camera lives
+  // on the victim's machine, which is not always the one that fired.
+  if (tank->currentHealth > 0 && tank->currentHealth - munition_.damage <= 0) {
+    tank->KilledBy(munition_.owner.get());
     ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, std::string(tank->KillfeedName()));
+  }
   tank->TakeDamage(munition_.damage);
   return true;
 }

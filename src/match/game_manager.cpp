@@ -13,6 +13,7 @@
 #include "match/persistent.h"
 #include "platform/net/room_service.h"
 #include "platform/render/camera.h"
+#include "platform/render/drawables.h"
 #include "platform/scene/content.h"
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
@@ -21,6 +22,8 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "ui/auto_complete.h"
+#include "ui/bestiary.h"
+#include "ui/display_settings.h"
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -40,6 +43,7 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Field("killfeedContent", &GameManager::killfeedContent)
       .Field("enemyCountText", &GameManager::enemyCountText)
       .Field("botOrderLabel", &GameManager::botOrderLabel)
+      .Field("bestiary", &GameManager::bestiary)
       .Field("graphicsText", &GameManager::graphicsText)
       .Field("lvlSlider", &GameManager::lvlSlider)
       .Field("ShootEffect", &GameManager::ShootEffect)
@@ -83,7 +87,12 @@ GameManager* GameManager::Instance(World& world) { return world.GetInstance<Game
 
 void GameManager::OnCreate() {
   // The first controller stays: a later copy never replaces a live one.
-  if (!Instance(world())) world().SetInstance(this);
+  if (Instance(world())) return;
+  world().SetInstance(this);
+  // The tutorial pages live below this folder; they reach the flag through this hook.
+  world().Service<TutorialEnd>().raiseMissionText = [self = Ref<GameManager>(this)] {
+    if (self) self->showMissionText = true;
+  };
 }
 
 void GameManager::OnEnable() { RoomService::Of(world()).AddCallbackTarget(this); }
@@ -96,6 +105,19 @@ void GameManager::OnFirstFrame() {
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   if (botOrderLabel) botText = botOrderLabel->text;
   world().clock().targetFrameRate = 60;
+  ApplyGraphicsChoice();
+  graphicsChangedId_ = DisplaySettings::Of(world()).changed.Subscribe([this] { ApplyGraphicsChoice(); });
+}
+
+void GameManager::OnDestroy() {
+  if (auto* settings = world().FindService<DisplaySettings>()) settings->changed.Unsubscribe(graphicsChangedId_);
+}
+
+void GameManager::ApplyGraphicsChoice() {
+  if (!graphicsText) return;
+  // The graphics choice's own caption may be this label; it is applied all the same.
+  graphicsText->text = DisplaySettings::Of(world()).graphics();
+  SetGraphics();
 }
 
 void GameManager::SetGraphics() {
@@ -104,8 +126,15 @@ void GameManager::SetGraphics() {
   if (!camera) return;
   int details = world().content().NameToLayer(kDetailsLayer);
   if (details < 0) return;
-  if (graphicsText->text == "Yüksek") camera->cullingMask |= 1u << details;
-  else if (graphicsText->text == "Orta") camera->cullingMask &= ~(1u << details);
+  const bool high = graphicsText->text == "Yüksek";
+  if (!high && graphicsText->text != "Orta") return;
+  // In a match the tank's camera, a copy of the main one taken at spawn, is the one on screen.
+  std::vector<Camera*> cameras = world().Service<Drawables>().cameras;
+  cameras.push_back(camera);
+  for (Camera* c : cameras) {
+    if (high) c->cullingMask |= 1u << details;
+    else c->cullingMask &= ~(1u << details);
+  }
 }
 
 void GameManager::TextChanged() {

@@ -21,6 +21,7 @@ class Slider;
 class InputField;
 class Land;
 class Base;
+class Bestiary;
 
 class GameManager : public Component, public RoomCallbacks {
   ZIRH_COMPONENT(GameManager)
@@ -33,6 +34,8 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<Transform> killfeedContent;
   Ref<Text> enemyCountText;
   Ref<Text> botOrderLabel;
+  // The in-match tutorial pages; closing them starts the mission announcement.
+  Ref<Bestiary> bestiary;
   Ref<Text> graphicsText;
   Ref<Slider> lvlSlider;
   TemplateRef ShootEffect;
@@ -145,8 +148,12 @@ class GameManager : public Component, public RoomCallbacks {
   void OnEnable() override;
   void OnDisable() override;
   void OnFirstFrame() override;
+  void OnDestroy() override;
 
  private:
+  // Shows the kept graphics choice on graphicsText and applies it.
+  void ApplyGraphicsChoice();
+  uint64_t graphicsChangedId_ = 0;
   void RefreshCountText();
   // The victory and defeat tests after each enemy count change.
   void TestMatchEnd();

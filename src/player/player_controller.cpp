@@ -18,6 +18,7 @@
 #include "player/autopilot.h"
 #include "player/gamepad.h"
 #include "player/player_manager.h"
+#include "ui/death_cam.h"
 #include "ui/sound_manager.h"
 
 namespace zirh {
@@ -97,6 +98,7 @@ void PlayerController::OnFirstFrame() {
   }
   currentAmmo = magazineSize;
   if (playerCamera) playerCameraTransform = Ref<Transform>(&playerCamera->transform());
+  if (playerCamera) deathCam = Ref<DeathCam>(playerCamera->GetComponent<DeathCam>());
   gamepad = Ref<Gamepad>(Gamepad::Instance(world()));
   soundManager = Ref<SoundManager>(SoundManager::Instance(world()));
   gameManager = Ref<GameManager>(GameManager::Instance(world()));
@@ -430,6 +432,11 @@ void PlayerController::RPC_TakeDamage(float damage) {
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
   Die();
+}
+
+void PlayerController::KilledBy(Transform* by) {
+  // A copy of another machine's shell knows no shooter; it must not clear a known one.
+  if (deathCam && by) deathCam->killer = Ref<Transform>(by);
 }
 
 void PlayerController::RPC_Heal(float heal) {

@@ -17,6 +17,7 @@ namespace zirh {
 
 class Camera;
 class CircleCollider2D;
+class DeathCam;
 class GameManager;
 class Gamepad;
 class PlayerManager;
@@ -89,6 +90,8 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   std::vector<std::string> drops{DropKinds::All.begin(), DropKinds::All.end()};
   std::vector<float> dropTimes{DropKinds::DefaultTimes.begin(), DropKinds::DefaultTimes.end()};
   Ref<Transform> killer;
+  // The death camera on playerCamera; it turns to the killer once the tank is gone.
+  Ref<DeathCam> deathCam;
 
   PlayerController() : DamageableUnit(0) {}
 
@@ -120,6 +123,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   std::string_view UnitTag() const override;
   std::string_view KillfeedName() const override { return PVName; }
   bool IsHidden() const override { return inBush; }
+  void KilledBy(Transform* killer) override;
   void Die();
 
   // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.

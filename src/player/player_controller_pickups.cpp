@@ -175,6 +175,7 @@ void PlayerController::MineDamage() {
   if (currentHealth - mineDamage <= 0) {
     if (PV && PV->IsMine() && playerCamera) {
       killer = Ref<Transform>(&transform());
+      KilledBy(&transform());
       world().Destroy(&playerCamera->gameObject(), 10);
     }
     CreateKillfeed(std::string(UnitNames::EnemyTank), std::string(Icons::Mine), PVName);

@@ -4,6 +4,7 @@
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/slider.h"
+#include "ui/display_settings.h"
 #include "ui/sound_manager.h"
 
 namespace zirh {
@@ -18,7 +19,8 @@ void MusicManager::Describe(TypeBuilder<MusicManager>& t) {
       .Field("volume", &MusicManager::volume)
       .Operation("Play", &MusicManager::Play)
       .Operation("Stop", &MusicManager::Stop)
-      .Operation("MusicVolumeSlider", &MusicManager::MusicVolumeSlider);
+      .Operation("MusicVolumeSlider", &MusicManager::MusicVolumeSlider)
+      .Operation("SetMusicVolume", &MusicManager::SetMusicVolume);
 }
 ZIRH_REGISTER_COMPONENT(MusicManager, Component)
 
@@ -32,7 +34,17 @@ void MusicManager::OnCreate() {
 
 void MusicManager::OnFirstFrame() {
   // Only the controller that owns the sources plays; a second copy would run an empty list.
-  if (Instance(world()) == this) StartSequence(PlayList());
+  if (Instance(world()) != this) return;
+  // The volume chosen in an earlier run; until the player first moves a slider each track
+  // keeps its own.
+  if (auto share = DisplaySettings::Of(world()).musicVolume()) {
+    ApplyVolume(*share);
+    if (musicVolumeSlider) {
+      Slider& s = *musicVolumeSlider;
+      s.SetValueWithoutNotify(s.minValue + *share * (s.maxValue - s.minValue));
+    }
+  }
+  StartSequence(PlayList());
 }
 
 void MusicManager::Play(std::string name) {
@@ -51,9 +63,19 @@ void MusicManager::Stop() {
 
 void MusicManager::MusicVolumeSlider() {
   if (!musicVolumeSlider || musicVolumeSlider->maxValue == 0) return;
-  float v = musicVolumeSlider->value / musicVolumeSlider->maxValue * 0.5f;
+  SetMusicVolume(musicVolumeSlider->value / musicVolumeSlider->maxValue);
+}
+
+void MusicManager::SetMusicVolume(float share) {
+  ApplyVolume(share);
+  DisplaySettings& settings = DisplaySettings::Of(world());
+  if (!settings.SetMusicVolume(share))
+    world().log().Warning("the music volume could not be kept for the next start: {}; it holds until then", settings.error());
+}
+
+void MusicManager::ApplyVolume(float share) {
   for (Music& m : musics)
-    if (m.source) m.source->volume = v;
+    if (m.source) m.source->volume = share * 0.5f;
 }
 
 bool MusicManager::IsPlaying(const std::string& name) const {

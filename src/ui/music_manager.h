@@ -37,6 +37,8 @@ class MusicManager : public Component {
   void Stop();
   // The slider's share of its maximum, halved: the full slider gives half volume.
   void MusicVolumeSlider();
+  // Sets every track to half that share of full volume and keeps the share for the next start.
+  void SetMusicVolume(float share);
   // "Arcade" four times, a pause, "Chiptune", a pause, for ever.
   Sequence PlayList();
 
@@ -45,6 +47,7 @@ class MusicManager : public Component {
   void OnFirstFrame() override;
 
  private:
+  void ApplyVolume(float share);
   bool IsPlaying(const std::string& name) const;
   // Play, then wait while that track is playing (tested once per frame).
   Sequence PlayThrough(std::string name);

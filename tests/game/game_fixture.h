@@ -12,6 +12,7 @@
 #include "platform/net/room_service.h"
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
+#include "ui/display_settings.h"
 
 namespace zirh::test {
 
@@ -24,6 +25,8 @@ inline std::shared_ptr<const Content> ProjectContent() {
 struct GameFixture : ::testing::Test {
   std::unique_ptr<World> world;
   std::vector<nlohmann::json> trace;
+  // Where the display choices are kept; by default nowhere.
+  std::filesystem::path displaySettingsFile;
 
   // An offline machine in its local room; loads the scene when one is given.
   World& Start(const std::string& scene = {}, uint64_t seed = 1, const std::string& tank = {},
@@ -31,6 +34,7 @@ struct GameFixture : ::testing::Test {
     world = std::make_unique<World>(ProjectContent(), seed, "machine");
     world->log().echo = false;
     world->traceSink = [this](const nlohmann::json& e) { trace.push_back(e); };
+    world->Service<DisplaySettings>(displaySettingsFile);
     if (!tank.empty() || !bullet.empty()) world->Service<LaunchChoice>() = LaunchChoice{tank, bullet};
     auto& room = RoomService::Of(*world);
     room.SetOfflineMode(true);

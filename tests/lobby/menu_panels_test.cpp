@@ -1,12 +1,49 @@
 // Every panel of the menu scene drawn alone on the 1280x720 reference canvas: each shows its
-// card with text and controls on it, not an empty or missing screen. With ZIRH_SCREENSHOT_DIR
-// set, each picture is written there as <panel>.png to look at.
+// card with text and controls on it, not an empty or missing screen; its texts stand out from
+// what they are drawn on, it draws nothing outside its card, and its controls can be clicked.
+// With ZIRH_SCREENSHOT_DIR set, each picture is written there as <panel>.png to look at.
 #include <cstdlib>
+#include <regex>
 #include <set>
 
+#include "platform/render/canvas.h"
 #include "platform/render/presentation_fixture.h"
+#include "platform/render/rect_transform.h"
+#include "platform/widgets/image.h"
+#include "platform/widgets/screen_widgets.h"
+#include "platform/widgets/text.h"
 
 namespace zirh::test {
+namespace menu_panels_test {
+
+// The contrast ratio of two colours by their relative luminance (1 the same, 21 black on white).
+float Contrast(Color a, Color b) {
+  auto channel = [](float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  auto luminance = [&](Color c) { return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b); };
+  float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// What a text is drawn on: the nearest image it sits in.
+std::optional<Color> Backdrop(const GameObject& text) {
+  for (const Transform* t = text.transform().parent(); t; t = t->parent())
+    if (const Image* image = t->gameObject().GetComponent<Image>(); image && image->enabled() && image->drawColor().a >= 0.5f)
+      return image->drawColor();
+  return std::nullopt;
+}
+
+// The text's own colour and every colour its tags give, with their sources for the message.
+std::vector<std::pair<Color, std::string>> InkOf(const Text& text) {
+  std::vector<std::pair<Color, std::string>> out{{text.drawColor(), "its colour"}};
+  static const std::regex tag("<color=#([0-9a-fA-F]{6})");
+  for (std::sregex_iterator it(text.text.begin(), text.text.end(), tag), end; it != end; ++it)
+    out.push_back({Color::FromHex(std::stoul((*it)[1], nullptr, 16)), "tag #" + (*it)[1].str()});
+  return out;
+}
+
+bool Inside(Vec2 p, const ScreenRect& r, float margin = 0) {
+  return p.x >= r.x - margin && p.x <= r.x + r.w + margin && p.y >= r.y - margin && p.y <= r.y + r.h + margin;
+}
 
 struct MenuPanelsTest : PresentationFixture {};
 
@@ -16,10 +53,19 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
   world->LoadSceneNow("SampleScene");
   Frame();
   Transform& menu = world->Find("Menu")->transform();
+  const CanvasMapping toScreen = menu.gameObject().GetComponent<Canvas>()->ScreenMapping({1280, 720});
   const char* panels[] = {"SelectMode", "OfflineTitle", "OfflineSettings", "OfflineRoom", "OfflineGarage", "OfflineUpdate",
                           "OfflineMaintenance", "Account", "Title", "PlayMenu", "Room", "Loading", "MaintenanceMenu",
                           "UpdateMenu", "Garage", "Shop", "Scoreboard", "Settings", "InMenuTutorial", "InGameTutorial",
                           "OfflineInMenuTutorial", "OfflineInGameTutorial", "AccountCreated"};
+  // A panel that only says what the game is doing needs no control.
+  const std::set<std::string> withoutControls{"Loading"};
+  for (const char* other : panels) menu.Find(other)->gameObject().SetActive(false);
+  Frame();
+  std::vector<Color> bare;  // the menu with no panel, sampled every 4 pixels
+  for (int y = 0; y < 720; y += 4)
+    for (int x = 0; x < 1280; x += 4) bare.push_back(window.ReadPixel(x, y));
+
   const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR");
   for (const char* name : panels) {
     SCOPED_TRACE(name);
@@ -45,7 +91,35 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
     EXPECT_GT(card, 500) << "no card drawn";
     EXPECT_GT(ink, 60) << "nothing on the card";
     EXPECT_GE(colours.size(), 4u);
+
+    // Nothing of the panel spills past its card: outside it the menu looks as it does bare.
+    const ScreenRect cardRect = toScreen.ToScreen(panel->gameObject().GetComponent<RectTransform>()->rect());
+    int spilled = 0;
+    for (int y = 0, i = 0; y < 720; y += 4)
+      for (int x = 0; x < 1280; x += 4, ++i)
+        if (!Inside({float(x), float(y)}, cardRect, 4) && !Near(window.ReadPixel(x, y), bare[size_t(i)], 0.02f)) ++spilled;
+    EXPECT_EQ(spilled, 0) << "pixels drawn outside the card";
+
+    // Every text stands out from what it is drawn on, well past the near-equal shades of an
+    // unreadable label (about 1.3:1): large or bold text by 2:1, the rest by 2.5:1.
+    for (Text* text : panel->gameObject().GetComponentsInChildren<Text>()) {
+      if (text->text.empty() || text->drawColor().a < 0.5f) continue;
+      std::optional<Color> back = Backdrop(text->gameObject());
+      ASSERT_TRUE(back) << text->gameObject().name << " is drawn on no image";
+      const float needed = text->fontSize >= 24 || text->fontStyle != FontStyle::Normal ? 2.0f : 2.5f;
+      for (auto& [colour, source] : InkOf(*text))
+        EXPECT_GE(Contrast(colour, *back), needed) << text->gameObject().name << " '" << text->text << "' (" << source << ") on " << back->r << "," << back->g << "," << back->b;
+    }
+
+    // Its controls can be clicked, and all of them lie on the card.
+    ScreenWidgets onScreen(*world);
+    std::vector<const ScreenWidget*> reachable = onScreen.Reachable();
+    if (!withoutControls.count(name)) {
+      EXPECT_FALSE(reachable.empty()) << "no control to click";
+    }
+    for (const ScreenWidget* w : reachable) EXPECT_TRUE(Inside(w->centre, cardRect)) << w->name << " lies off the card";
   }
 }
 
+}  // namespace menu_panels_test
 }  // namespace zirh::test

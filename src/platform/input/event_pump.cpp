@@ -114,7 +114,8 @@ bool PumpEvents(Input& input) {
       case SDL_CONTROLLERBUTTONDOWN: input.PressControllerButton(PadButton(e.cbutton.button)); break;
       case SDL_CONTROLLERBUTTONUP: input.ReleaseControllerButton(PadButton(e.cbutton.button)); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.ReleaseAll();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.SetFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.SetFocus(true);
         break;
       default: break;
     }

@@ -169,6 +169,11 @@ float Input::GetAxis(std::string_view axis) const {
   return std::clamp(v, -1.0f, 1.0f);
 }
 
+void Input::SetFocus(bool focused) {
+  focused_ = focused;
+  if (!focused) ReleaseAll();
+}
+
 void Input::ReleaseAll() {
   for (auto& k : held_) keysUp_.insert(k);
   held_.clear();

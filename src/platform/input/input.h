@@ -73,6 +73,8 @@ class Input : public WorldSystem {
   const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
 
   bool quitRequested() const { return quit_; }
+  // The application's window has the keyboard focus (always, without a window).
+  bool hasFocus() const { return focused_; }
 
   // Injection: what the event pump calls, and what tests call.
   void PressKey(std::string_view key);
@@ -94,6 +96,8 @@ class Input : public WorldSystem {
   void RequestQuit() { quit_ = true; }
   // Releases everything held (focus lost).
   void ReleaseAll();
+  // The window gained or lost the focus; losing it releases everything held.
+  void SetFocus(bool focused);
 
   // Clears what happened this frame.
   void EndFrame() override;
@@ -104,6 +108,7 @@ class Input : public WorldSystem {
   std::unordered_set<std::string> padHeld_, padDown_;
   std::string typed_;
   Vec2 mouse_;
+  bool focused_ = true;
   bool mouseHeld_[3] = {false, false, false};
   bool mouseDown_[3] = {false, false, false};
   bool mouseUp_[3] = {false, false, false};

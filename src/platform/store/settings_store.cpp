@@ -20,23 +20,29 @@ std::filesystem::path SettingsStore::DefaultPath() {
   return std::filesystem::path("zirh-settings.json");
 }
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;  // no settings yet
+namespace {
+enum class FileState { Missing, Read, Damaged };
+
+// The file's values; a file that is not a JSON object of strings reads as damaged.
+FileState ReadValues(const std::filesystem::path& file, std::map<std::string, std::string>& values) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return FileState::Missing;
   std::stringstream text;
   text << in.rdbuf();
   nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
-  bool valid = data.is_object();
-  if (valid) {
-    for (auto it = data.begin(); it != data.end(); ++it) {
-      if (!it->is_string()) {
-        valid = false;
-        break;
-      }
-      values_[it.key()] = it->get<std::string>();
-    }
+  if (!data.is_object()) return FileState::Damaged;
+  std::map<std::string, std::string> read;
+  for (auto it = data.begin(); it != data.end(); ++it) {
+    if (!it->is_string()) return FileState::Damaged;
+    read[it.key()] = it->get<std::string>();
   }
-  if (valid) return;
+  values = std::move(read);
+  return FileState::Read;
+}
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+  if (ReadValues(file_, values_) != FileState::Damaged) return;
   values_.clear();
   std::filesystem::path aside = file_;
   aside += ".damaged";
@@ -46,17 +52,23 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
                " and started with empty settings";
 }
 
+// Several holders share one file (the sign-in and the display settings): each change starts
+// from what the file holds now, so no holder writes back another's stale values.
+void SettingsStore::Reload() { ReadValues(file_, values_); }
+
 std::string SettingsStore::GetString(const std::string& key, const std::string& fallback) const {
   auto found = values_.find(key);
   return found == values_.end() ? fallback : found->second;
 }
 
 bool SettingsStore::SetString(const std::string& key, const std::string& value) {
+  Reload();
   values_[key] = value;
   return Save();
 }
 
 bool SettingsStore::DeleteKey(const std::string& key) {
+  Reload();
   if (values_.erase(key) == 0) return true;
   return Save();
 }

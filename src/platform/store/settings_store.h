@@ -19,7 +19,8 @@ class SettingsStore {
 
   bool HasKey(const std::string& key) const { return values_.count(key) > 0; }
   std::string GetString(const std::string& key, const std::string& fallback = "") const;
-  // Each change is on disk when these return true; on false, Error() says why.
+  // Each change is on disk when these return true; on false, Error() says why. A change keeps
+  // what other holders of the same file wrote meanwhile.
   bool SetString(const std::string& key, const std::string& value);
   bool DeleteKey(const std::string& key);
 
@@ -28,6 +29,7 @@ class SettingsStore {
   const std::filesystem::path& File() const { return file_; }
 
  private:
+  void Reload();
   bool Save();
 
   std::filesystem::path file_;

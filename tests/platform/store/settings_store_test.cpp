@@ -28,6 +28,20 @@ TEST(SettingsStoreTest, ValuesSurviveAReload) {
   EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp")) << "the temp file is renamed over the real one";
 }
 
+TEST(SettingsStoreTest, TwoHoldersOfOneFileKeepEachOthersKeys) {
+  test::TempDir dir;
+  auto file = dir.Path() / "settings.json";
+  SettingsStore signIn(file), display(file);
+  ASSERT_TRUE(signIn.SetString("LastEmail", "ali@example.com"));
+  ASSERT_TRUE(display.SetString("MusicVolume", "0.5"));
+  ASSERT_TRUE(signIn.SetString("RememberMe", "true"));
+  ASSERT_TRUE(display.DeleteKey("Graphics"));
+  SettingsStore reloaded(file);
+  EXPECT_EQ(reloaded.GetString("LastEmail"), "ali@example.com");
+  EXPECT_EQ(reloaded.GetString("MusicVolume"), "0.5");
+  EXPECT_EQ(reloaded.GetString("RememberMe"), "true");
+}
+
 TEST(SettingsStoreTest, DamagedFileIsKeptAsideNotLost) {
   test::TempDir dir;
   auto file = dir.Path() / "settings.json";
