@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/account_manager.h"
+#include "account/player_record.h"
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
@@ -120,6 +122,7 @@ void PlayerController::OnFirstFrame() {
   SetUpDrops();
   dropCount = static_cast<int>(drops.size());
   SpawnBot();
+  if (mine && !room.offlineMode()) StartLevelWatch();
   // Offline play fires the normal shell only; the drop list above still follows the garage's kind.
   if (room.offlineMode()) defaultBullet = std::string(BulletKinds::Normal);
 }
@@ -415,10 +418,16 @@ void PlayerController::Heal(float heal) {
 std::string_view PlayerController::UnitTag() const { return Tags::Player; }
 
 void PlayerController::RPC_TakeDamage(float damage) {
-  if (!ApplyDamage(damage)) return;
+  if (!ApplyDamage(damage)) {
+    // A survived hit jolts the owner's camera.
+    if (PV && PV->IsMine() && currentHealth > 0) StartShake();
+    return;
+  }
   if (gameManager) gameManager->UpdateAllyCount(-1);
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
+  // The death counts on the victim's own record, from the victim's machine.
+  if (AccountManager* account = AccountManager::Instance(world())) account->UpdateVar(std::string(PlayerRecord::Deaths), 1);
   Die();
 }
 

@@ -120,6 +120,12 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   bool IsHidden() const override { return inBush; }
   void Die();
 
+  // The level watch: every 2.5 seconds the record's level; a rise by one pays the level's reward
+  // and announces it.
+  Sequence CheckLevelUp();
+  // Shows or hides the object after the delay.
+  Sequence LateToggle(Ref<GameObject> object, float delay, bool status);
+
   // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.
   virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
 
@@ -157,6 +163,9 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   std::vector<Ref<GameObject>> taken_;
   void SetUpDrops();
   void SpawnBot();
+  // The level reads of an owned tank online, then the watch (in player_controller_progress.cpp).
+  void StartLevelWatch();
+  void AnnounceLevelUp();
   // The frame's steps, in the order Update runs them.
   void PointBotIndicator();
   void FollowWithCamera(float t);
