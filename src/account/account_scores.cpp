@@ -91,7 +91,8 @@ Sequence AccountManager::LoadScoreboardData() {
   ShowWaitScreen();
   // The top rows only, answered from the server's index: never every record.
   DatabaseQuery query = CloudServices::Of(world()).database().Root().Child(std::string(PlayerRecord::Root))
-                            .OrderByChild(std::string(PlayerRecord::Kills));
+                            .OrderByChild(std::string(PlayerRecord::Kills))
+                            .LimitToLast(GlobalBoardRows);
   TaskPtr<DataSnapshot> read = query.GetValue();
   co_await Completion(read);
   if (read->Failed()) {
