@@ -122,7 +122,7 @@ class AccountManager : public Component {
 
   // --- scoreboards and level reads (account_scores.cpp) ---
   // How many rows the global board shows: its query asks for no more.
-  static constexpr int GlobalBoardRows = 100;
+  static constexpr int GlobalBoardRows = 10;
   void ScoreboardButton();
   Sequence LoadScoreboardData();
   // Opens the in-match board; offline it holds one row saying there is none.
