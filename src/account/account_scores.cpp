@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_manager.h"
 #include "account/level_table.h"
 #include "account/menu_opener.h"
@@ -14,6 +16,7 @@
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
 #include "platform/scene/world.h"
+#include "platform/widgets/text.h"
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
 
@@ -80,6 +83,22 @@ template <class Row> Row* AddRow(World& world, const TemplateRef& rowTemplate, T
   return row ? row->GetComponent<Row>() : nullptr;
 }
 
+// The trace's record of a filled board, row by row as the player reads it.
+void TraceBoard(World& world, const char* board, Transform* content) {
+  if (!world.tracing() || !content) return;
+  nlohmann::json rows = nlohmann::json::array();
+  for (Transform* row : content->children()) {
+    if (row->gameObject().pendingDestroy()) continue;
+    auto of = [](const Ref<Text>& text) { return text ? text->text : std::string(); };
+    auto add = [&](const auto& r) {
+      rows.push_back({{"username", of(r.usernameText)}, {"kills", of(r.killsText)}, {"deaths", of(r.deathsText)}});
+    };
+    if (auto* e = row->gameObject().GetComponent<ScoreElement>()) add(*e);
+    else if (auto* r = row->gameObject().GetComponent<RoomScoreItem>()) add(*r);
+  }
+  world.Trace({{"event", "scoreboard"}, {"board", board}, {"rows", rows}});
+}
+
 }  // namespace
 
 void AccountManager::ScoreboardButton() {
@@ -109,6 +128,7 @@ Sequence AccountManager::LoadScoreboardData() {
                            IntOf(*it, PlayerRecord::Score), IntOf(*it, PlayerRecord::Money),
                            LevelTable::GetLevel(world(), IntOf(*it, PlayerRecord::Xp)));
   if (scoreboardContent) StackRows(*scoreboardContent);
+  TraceBoard(world(), "global", scoreboardContent.get());
   MenuOpener::Open(world(), "Scoreboard");
   HideWaitScreen();
 }
@@ -123,6 +143,7 @@ void AccountManager::LoadScoresIG() {
   if (auto* row = AddRow<ScoreElement>(world(), scoreElementIG, scoreboardContentIG.get()))
     row->NewScoreElement("ÇEVRİMDIŞI MODDA SKOR TABLOSU YOKTUR", 0, 0, 0, 0, 0);
   if (scoreboardContentIG) StackRows(*scoreboardContentIG);
+  TraceBoard(world(), "in-match", scoreboardContentIG.get());
 }
 
 Sequence AccountManager::ReadRoomRecords(std::vector<DataSnapshot>& records, bool& failed) {
@@ -158,6 +179,7 @@ Sequence AccountManager::LoadScoresIGCoroutine() {
                            IntOf(record, PlayerRecord::Score), 0,
                            LevelTable::GetLevel(world(), IntOf(record, PlayerRecord::Xp)));
   if (scoreboardContentIG) StackRows(*scoreboardContentIG);
+  TraceBoard(world(), "in-match", scoreboardContentIG.get());
 }
 
 Sequence AccountManager::UpdateIGScores() {
@@ -181,6 +203,7 @@ Sequence AccountManager::LoadScoresEGCoroutine() {
     if (auto* row = AddRow<RoomScoreItem>(world(), roomScoreItemEG, &board->transform()))
       row->NewScoreElement(NameOf(record), IntOf(record, PlayerRecord::Kills), IntOf(record, PlayerRecord::Deaths));
   StackRows(board->transform());
+  TraceBoard(world(), "end-of-match", &board->transform());
 }
 
 Sequence AccountManager::GetCurrentLevel(int& currentLevel) {

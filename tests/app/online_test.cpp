@@ -32,12 +32,8 @@ TEST(OnlineTest, TwoGamesPlayWarThroughTheServer) {
   const std::string dir = "/tmp/zirh-online-" + std::to_string(getpid());
   std::string server = std::string(ZIRH_SERVER_EXE) + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
                        " --http-port 0 --data-dir " + dir;
-  pid_t serverPid = fork();
+  pid_t serverPid = StartInBackground(server);
   ASSERT_GE(serverPid, 0);
-  if (serverPid == 0) {
-    execl("/bin/sh", "sh", "-c", ("exec " + server + " >/dev/null 2>&1").c_str(), nullptr);
-    _exit(127);
-  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string game = std::string(ZIRH_EXE) + " --headless --online --server 127.0.0.1:" + std::to_string(port);
   ProcessResult host, guest;

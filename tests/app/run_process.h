@@ -40,6 +40,16 @@ inline ProcessResult RunProcess(const std::string& command) {
   return r;
 }
 
+// Starts the command under /bin/sh in the background, its output discarded; the pid, or -1.
+inline pid_t StartInBackground(const std::string& command) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + command + " >/dev/null 2>&1").c_str(), nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
 // The JSON objects of a trace, one a line.
 inline std::vector<nlohmann::json> Lines(const std::string& out) {
   std::vector<nlohmann::json> lines;
