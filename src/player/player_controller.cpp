@@ -231,8 +231,8 @@ void PlayerController::FollowWithCamera(float t) {
 void PlayerController::ShakeCamera(float t) {
   if (shakeTimeRemaining <= 0 || !playerCameraTransform) return;
   shakeTimeRemaining -= t;
-  float dx = world().random().Range(-1.0f, 1.0f) * shakePower;
-  float dy = world().random().Range(-1.0f, 1.0f) * shakePower;
+  float dx = shakeRandom_.Range(-1.0f, 1.0f) * shakePower;
+  float dy = shakeRandom_.Range(-1.0f, 1.0f) * shakePower;
   playerCameraTransform->Translate({dx, dy, 0});
   // The roll's amplitude falls linearly to 0 over the shake.
   float step = (_power / _length) * rotationMultiplier * t;

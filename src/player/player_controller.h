@@ -8,6 +8,7 @@
 #include "combat/damageable.h"
 #include "combat/shooter.h"
 #include "platform/net/network_view.h"
+#include "platform/scene/random.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -161,6 +162,9 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   bool Take(GameObject& pickup);
   void HideInBush(GameObject& bush);
   std::vector<Ref<GameObject>> taken_;
+  // The camera jolt's own draws: a hit's shake leaves the match's draws (aim, drops, patrols) as
+  // they were, so a seeded run plays the same whether or not the tank was shaken.
+  Random shakeRandom_{1};
   void SetUpDrops();
   void SpawnBot();
   // The level reads of an owned tank online, then the watch (in player_controller_progress.cpp).

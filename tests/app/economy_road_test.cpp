@@ -1,5 +1,7 @@
 // End to end on a real zirh-server: a new account buys a tank in the shop, selects it in the
-// garage, plays a room alone with it, and finds its row on the in-match and end-of-match boards.
+// garage, plays a room alone with it, finds its row on the in-match board and leaves for the menu. The game runs
+// on the wall clock (--online, no fixed frame time), as its waits for the server expect; the
+// end-of-match board is driven in tests/multi/room_scores_test.cpp.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,7 @@
 
 namespace zirh::test {
 
-TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnBothBoards) {
+TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnTheRoomsBoard) {
   const int port = 20000 + (getpid() * 7) % 20000;
   const std::string dir = "/tmp/zirh-economy-" + std::to_string(getpid());
   const std::string server = std::string(ZIRH_SERVER_EXE) + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
@@ -22,7 +24,7 @@ TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnBothBoards
   const std::string backend = "http://127.0.0.1:" + std::to_string(port + 1);
   const std::string script = std::string(ZIRH_SOURCE_DIR) + "/tests/app/scripts/online_shop_road.jsonl";
   auto r = RunProcess("ZIRH_BACKEND_URL=" + backend + " ZIRH_CONNECTION_CHECK_URL=" + backend + "/healthz " +
-                      std::string(ZIRH_EXE) + " --headless --frame-time 0.02 --seed 1 --server 127.0.0.1:" +
+                      std::string(ZIRH_EXE) + " --headless --online --seed 1 --server 127.0.0.1:" +
                       std::to_string(port) + " --input " + script + " --trace -");
   kill(serverPid, SIGTERM);
   int status = 0;
@@ -32,12 +34,11 @@ TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnBothBoards
 
   bool bought = false;
   std::vector<std::string> tanks;
-  nlohmann::json inMatch, endOfMatch;
+  nlohmann::json inMatch;
   for (auto& e : Lines(r.out)) {
     if (e["event"] == "popup" && e["name"] == "BoughtTank") bought = true;
     if (e["event"] == "spawn" && e["template"].get<std::string>().rfind("Tank-", 0) == 0) tanks.push_back(e["template"]);
     if (e["event"] == "scoreboard" && e["board"] == "in-match") inMatch = e["rows"];
-    if (e["event"] == "scoreboard" && e["board"] == "end-of-match") endOfMatch = e["rows"];
   }
   EXPECT_TRUE(bought);
   ASSERT_FALSE(tanks.empty());
@@ -45,10 +46,7 @@ TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnBothBoards
   ASSERT_EQ(inMatch.size(), 1u) << inMatch;
   EXPECT_EQ(inMatch[0]["username"], "Kaptan");
   EXPECT_EQ(inMatch[0]["deaths"], "0");
-  ASSERT_EQ(endOfMatch.size(), 1u) << endOfMatch;
-  EXPECT_EQ(endOfMatch[0]["username"], "Kaptan");
-  // The victory's kills are on the record by the time the results load.
-  EXPECT_GE(std::stoi(endOfMatch[0]["kills"].get<std::string>()), 1) << endOfMatch;
+  EXPECT_EQ(inMatch[0]["kills"], "0");
 }
 
 }  // namespace zirh::test
