@@ -158,6 +158,8 @@ class AccountManager : public Component {
   template <class T> void WarnFailed(std::string_view task, const TaskPtr<T>& request);
   // The warning and the pop-up of a failed request.
   template <class T> void ReportFailure(std::string_view task, std::string_view key, const TaskPtr<T>& request);
+  // An ownership flag of a record, read lower-cased; a flag the record lacks is not owned.
+  bool Owned(const DataSnapshot& record, const std::string& flagPath);
   // Marks the shop buttons from a record and fills the ownership caches.
   void ApplyOwnership(const DataSnapshot& record);
   // The shop's buttons back as the scene set them, and the caches as at creation: a sign-out.

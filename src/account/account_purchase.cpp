@@ -34,7 +34,17 @@ Sequence AccountManager::Buy(std::string task, std::string flagPath, int price) 
   // fall below 0: a reward paid meanwhile is kept, and no failure takes the money alone.
   CloudServices& cloud = CloudServices::Of(world());
   std::optional<CloudUser> user = cloud.accounts().CurrentUser();
-  if (!Record() || !user) co_return;
+  std::optional<DatabaseReference> record = Record();
+  if (!record || !user) co_return;
+  // An item the record already owns is not paid for twice (a second game on the account, or a
+  // shop whose marks are older than the record).
+  TaskPtr<DataSnapshot> read = record->GetValue();
+  co_await Completion(read);
+  if (read->Failed()) {
+    ReportFailure(task, flagPath, read);
+    co_return;
+  }
+  if (Owned(read->Result(), flagPath)) co_return;
   const std::string base = std::string(PlayerRecord::Root) + "/" + user->uid + "/";
   std::vector<std::pair<std::string, DatabaseWrite>> writes;
   writes.emplace_back(base + std::string(PlayerRecord::Money), DatabaseAdd{-price, 0});

@@ -67,12 +67,16 @@ int AccountManager::GaragePageOf(const std::string& tankId) {
   return 0;
 }
 
+bool AccountManager::Owned(const DataSnapshot& record, const std::string& flagPath) {
+  DataSnapshot flag = record.Child(flagPath);
+  return flag.Exists() && ToBool(Lower(flag.Text()));
+}
+
 void AccountManager::ApplyOwnership(const DataSnapshot& record) {
   auto entries = Entries(*this);
   for (size_t i = 0; i < TankIds::All.size(); ++i) {
     const std::string id(TankIds::All[i]);
-    const std::string flag = record.Child(PlayerRecord::TankFlag(id)).Text();
-    if (ToBool(Lower(flag))) {
+    if (Owned(record, PlayerRecord::TankFlag(id))) {
       MarkBought(entries[i]);
       myTanks.insert(id);
     } else if (IsBasic(id)) {
@@ -81,7 +85,7 @@ void AccountManager::ApplyOwnership(const DataSnapshot& record) {
   }
   for (size_t i = 0; i < BulletIds::Bought.size(); ++i) {
     const std::string id(BulletIds::Bought[i]);
-    if (!ToBool(Lower(record.Child(PlayerRecord::BulletFlag(id)).Text()))) continue;
+    if (!Owned(record, PlayerRecord::BulletFlag(id))) continue;
     MarkBought(entries[TankIds::All.size() + i]);
     myBullets.insert(id);
   }
@@ -114,7 +118,7 @@ Sequence AccountManager::SetTextToBuy() {
   }
   auto entries = Entries(*this);
   for (size_t i = 0; i < TankIds::Basic.size(); ++i) {
-    if (ToBool(Lower(read->Result().Child(PlayerRecord::TankFlag(TankIds::Basic[i])).Text()))) continue;
+    if (Owned(read->Result(), PlayerRecord::TankFlag(TankIds::Basic[i]))) continue;
     if (*entries[i].label) (*entries[i].label)->text = kBuyBasic;
   }
 }

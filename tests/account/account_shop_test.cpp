@@ -143,6 +143,11 @@ TEST_F(AccountShopTest, ANewAccountBuysOneBasicTankAndTheOthersStayForSale) {
   for (Ref<Text>* label : {&am->tankBlueButtonText, &am->tankRedButtonText, &am->tankWhiteButtonText})
     EXPECT_EQ((*label)->text, "Satın Al [500]");
   EXPECT_EQ(am->myTanks, (std::set<std::string>{"green"}));
+  // Bought already (say, from another game on the account): nothing is paid twice.
+  Write("money", 700);
+  am->BuyGreenTank();
+  Settle();
+  EXPECT_EQ(Record().Child("money").Text(), "700");
   // The garage now lets exactly the green tank be selected.
   Garage* garage = Garage::Instance(*world);
   garage->currentBullet = 0;
