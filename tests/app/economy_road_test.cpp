@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
-#include <sys/wait.h>
 #include <thread>
 
 #include "app/run_process.h"
@@ -16,9 +14,7 @@ namespace zirh::test {
 TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnTheRoomsBoard) {
   const int port = 20000 + (getpid() * 7) % 20000;
   const std::string dir = "/tmp/zirh-economy-" + std::to_string(getpid());
-  const std::string server = std::string(ZIRH_SERVER_EXE) + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
-                             " --http-port " + std::to_string(port + 1) + " --data-dir " + dir;
-  pid_t serverPid = StartInBackground(server);
+  pid_t serverPid = StartServer(ZIRH_SERVER_EXE, port, dir, port + 1);
   ASSERT_GE(serverPid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   const std::string backend = "http://127.0.0.1:" + std::to_string(port + 1);
@@ -26,9 +22,7 @@ TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnTheRoomsBo
   auto r = RunProcess("ZIRH_BACKEND_URL=" + backend + " ZIRH_CONNECTION_CHECK_URL=" + backend + "/healthz " +
                       std::string(ZIRH_EXE) + " --headless --online --seed 1 --server 127.0.0.1:" +
                       std::to_string(port) + " --input " + script + " --trace -");
-  kill(serverPid, SIGTERM);
-  int status = 0;
-  waitpid(serverPid, &status, 0);
+  StopServer(serverPid);
   system(("rm -rf " + dir).c_str());
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
