@@ -170,7 +170,7 @@ void Populate(const std::filesystem::path& dataDir, int users) {
   auto store = zirh::server::Store::Open(config, error);
   std::mt19937 rng(7);
   auto P = [&](const std::string& text) { return *zirh::server::TreePath::Parse(text, error); };
-  std::vector<std::pair<zirh::server::TreePath, zirh::server::TreeValue>> batch;
+  std::vector<std::pair<zirh::server::TreePath, zirh::server::TreeWrite>> batch;
   for (int u = 0; u < users; ++u) {
     std::string record = "users/u" + std::to_string(u) + "/";
     batch.emplace_back(P(record + "username"), "Oyuncu" + std::to_string(u));

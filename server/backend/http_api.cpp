@@ -3,6 +3,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <chrono>
 #include <limits>
 
@@ -71,6 +72,44 @@ TreeValue ValueOf(const json& value, const std::string& where) {
   if (value.is_boolean()) return value.get<bool>();
   if (auto integer = Int32Of(value)) return *integer;
   Fail(400, "bad-value", where + " must be a string, a 32-bit signed integer or a boolean");
+}
+
+// One path's write of a multi-path update: a value, or {"add": n} with an optional "floor".
+TreeWrite WriteOf(const json& value, const std::string& where) {
+  if (!value.is_object()) {
+    TreeValue plain = ValueOf(value, where);
+    return std::visit([](auto& v) -> TreeWrite { return std::move(v); }, plain);
+  }
+  const std::string shape = where + " must be a value or {\"add\": <32-bit integer>, \"floor\": <32-bit integer>}";
+  TreeAdd add;
+  bool hasAmount = false;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    std::optional<std::int32_t> number = Int32Of(it.value());
+    if (!number || (it.key() != "add" && it.key() != "floor")) Fail(400, "bad-value", shape);
+    if (it.key() == "add") {
+      add.amount = *number;
+      hasAmount = true;
+    } else {
+      add.floor = *number;
+    }
+  }
+  if (!hasAmount) Fail(400, "bad-value", shape);
+  return add;
+}
+
+// The limitToFirst / limitToLast parameter of an ordered read, if any.
+std::optional<ChildLimit> LimitOf(const HttpRequest& req) {
+  bool first = req.HasParam("limitToFirst"), last = req.HasParam("limitToLast");
+  if (!first && !last) return std::nullopt;
+  if (first && last) Fail(400, "bad-request", "give limitToFirst or limitToLast, not both");
+  const char* name = first ? "limitToFirst" : "limitToLast";
+  std::string text = req.Param(name);
+  std::int32_t count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 1) {
+    Fail(400, "bad-request", std::string(name) + " must be a whole number from 1 to 2147483647");
+  }
+  return ChildLimit{first ? ChildLimit::End::First : ChildLimit::End::Last, count};
 }
 
 json ToJson(const TreeValue& value) {
@@ -217,9 +256,12 @@ void HttpApi::ReadTree(const HttpRequest& req, HttpResponse& res) {
     orderBy = ParsePath(req.Param("orderBy"));
     if (orderBy->IsRoot()) Fail(400, "bad-path", "orderBy needs the name of a child");
   }
-  std::vector<TreeLeaf> leaves = Timed("read", [&] { return store_.ReadLeaves(path); });
+  std::optional<ChildLimit> limit = LimitOf(req);
+  if (limit && !orderBy) Fail(400, "bad-request", "a limit needs orderBy");
+  std::vector<TreeLeaf> leaves = limit ? Timed("read_limited", [&] { return store_.ReadOrderedLeaves(path, *orderBy, *limit); })
+                                      : Timed("read", [&] { return store_.ReadLeaves(path); });
   res.status = 200;
-  res.SetContent(orderBy ? OrderedChildrenText(path, leaves, *orderBy) : SubtreeText(path, leaves), "application/json");
+  res.SetContent(orderBy ? OrderedChildrenText(path, leaves, *orderBy, limit) : SubtreeText(path, leaves), "application/json");
 }
 
 void HttpApi::WriteValue(const HttpRequest& req, HttpResponse& res) {
@@ -256,11 +298,11 @@ void HttpApi::UpdatePaths(const HttpRequest& req, HttpResponse& res) {
   if (!Authenticate(req, res, uid)) return;
   json body = ParseObject(req);
   if (body.empty()) Fail(400, "bad-request", "the update names no path");
-  std::vector<std::pair<TreePath, TreeValue>> writes;
+  std::vector<std::pair<TreePath, TreeWrite>> writes;
   for (auto it = body.begin(); it != body.end(); ++it) {
     TreePath path = ParsePath(it.key());
     RequireWritable(path, uid);
-    writes.emplace_back(std::move(path), ValueOf(it.value(), "the value of " + it.key()));
+    writes.emplace_back(std::move(path), WriteOf(it.value(), "the value of " + it.key()));
   }
   Timed("update", [&] { store_.Update(writes); });
   SendJson(res, 200, json{{"written", writes.size()}});
@@ -293,6 +335,7 @@ void HttpApi::Register(HttpRouter& router) {
       } catch (const StoreError& e) {
         switch (e.kind()) {
           case StoreError::Kind::Conflict: SendError(res, 409, "conflict", e.what()); break;
+          case StoreError::Kind::BelowFloor: SendError(res, 409, "below-floor", e.what()); break;
           case StoreError::Kind::Invalid: SendError(res, 400, "bad-request", e.what()); break;
           case StoreError::Kind::Quota: SendError(res, 413, "quota-exceeded", e.what()); break;
           case StoreError::Kind::Unavailable:

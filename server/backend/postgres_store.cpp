@@ -219,6 +219,10 @@ std::vector<TreeLeaf> PostgresStore::ReadLeaves(const TreePath& path) {
   return leaves;
 }
 
+std::vector<TreeLeaf> PostgresStore::ReadOrderedLeaves(const TreePath& path, const TreePath&, const ChildLimit&) {
+  return ReadLeaves(path);
+}
+
 void PostgresStore::RunWrite(const std::vector<const TreePath*>& paths, const std::function<void(TreeTransaction&)>& body) {
   Connection conn = Acquire();
   Exec(conn.get(), "BEGIN");

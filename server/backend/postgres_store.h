@@ -18,6 +18,7 @@ class PostgresStore : public SqlTreeStore {
   ~PostgresStore() override;
 
   std::vector<TreeLeaf> ReadLeaves(const TreePath& path) override;
+  std::vector<TreeLeaf> ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) override;
   std::string CheckIntegrity() override;
   bool Ping() override;
 

@@ -2,6 +2,7 @@
 #include "backend/sql_tree_store.h"
 
 #include <limits>
+#include <tuple>
 #include <set>
 #include <unordered_set>
 
@@ -20,6 +21,13 @@ std::optional<std::string> RecordOf(const TreePath& path) {
   if (path.Depth() < 2) return std::nullopt;
   // The record's text is where the path's text begins.
   return path.Text().substr(0, path.Keys()[0].size() + 1 + path.Keys()[1].size());
+}
+
+// The value a write that is not an add sets.
+TreeValue ValueOf(const TreeWrite& write) {
+  if (const auto* text = std::get_if<std::string>(&write)) return *text;
+  if (const auto* integer = std::get_if<std::int32_t>(&write)) return *integer;
+  return std::get<bool>(write);
 }
 
 }  // namespace
@@ -55,34 +63,44 @@ void SqlTreeStore::Set(const TreePath& path, const TreeValue& value) {
   });
 }
 
+std::pair<std::int32_t, bool> SqlTreeStore::AddIn(TreeTransaction& txn, const TreePath& path, const TreeAdd& add) {
+  std::int64_t current = 0;
+  std::optional<TreeValue> stored = txn.Get(path.Text());
+  if (stored) {
+    const auto* integer = std::get_if<std::int32_t>(&*stored);
+    if (!integer) throw StoreError(StoreError::Kind::Conflict, "the value at " + path.Text() + " is not an integer");
+    current = *integer;
+  } else if (txn.HasDescendants(path.Text())) {
+    throw StoreError(StoreError::Kind::Conflict, "the value at " + path.Text() + " is an object, not an integer");
+  }
+  std::int64_t sum = current + add.amount;
+  if (sum > std::numeric_limits<std::int32_t>::max() || sum < std::numeric_limits<std::int32_t>::min()) {
+    throw StoreError(StoreError::Kind::Conflict, "adding " + std::to_string(add.amount) + " to " + std::to_string(current) +
+                                                      " at " + path.Text() + " would leave the 32-bit range");
+  }
+  if (add.floor && sum < *add.floor) {
+    throw StoreError(StoreError::Kind::BelowFloor, "adding " + std::to_string(add.amount) + " to " + std::to_string(current) +
+                                                        " at " + path.Text() + " would fall below " + std::to_string(*add.floor));
+  }
+  auto result = static_cast<std::int32_t>(sum);
+  for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
+  txn.Put(path.Text(), result);
+  return {result, stored.has_value()};
+}
+
 std::int32_t SqlTreeStore::Add(const TreePath& path, std::int32_t amount) {
   RequireNotRoot(path);
   std::int32_t result = 0;
   RunWrite({&path}, [&](TreeTransaction& txn) {
-    std::int64_t current = 0;
-    std::optional<TreeValue> stored = txn.Get(path.Text());
-    if (stored) {
-      const auto* integer = std::get_if<std::int32_t>(&*stored);
-      if (!integer) throw StoreError(StoreError::Kind::Conflict, "the value at " + path.Text() + " is not an integer");
-      current = *integer;
-    } else if (txn.HasDescendants(path.Text())) {
-      throw StoreError(StoreError::Kind::Conflict, "the value at " + path.Text() + " is an object, not an integer");
-    }
-    std::int64_t sum = current + amount;
-    if (sum > std::numeric_limits<std::int32_t>::max() || sum < std::numeric_limits<std::int32_t>::min()) {
-      throw StoreError(StoreError::Kind::Conflict, "adding " + std::to_string(amount) + " to " + std::to_string(current) +
-                                                        " at " + path.Text() + " would leave the 32-bit range");
-    }
-    result = static_cast<std::int32_t>(sum);
-    for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
-    txn.Put(path.Text(), result);
+    bool existed = false;
+    std::tie(result, existed) = AddIn(txn, path, TreeAdd{amount, std::nullopt});
     // An integer replacing an integer leaves the record's size as it was.
-    if (!stored) CheckQuota(txn, {&path});
+    if (!existed) CheckQuota(txn, {&path});
   });
   return result;
 }
 
-void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& writes) {
+void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeWrite>>& writes) {
   std::vector<const TreePath*> paths;
   std::unordered_set<std::string> texts;
   for (const auto& [path, value] : writes) {
@@ -103,7 +121,10 @@ void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeValue>>& wri
   }
   if (writes.empty()) return;
   RunWrite(paths, [&](TreeTransaction& txn) {
-    for (const auto& [path, value] : writes) SetIn(txn, path, value);
+    for (const auto& [path, write] : writes) {
+      if (const auto* add = std::get_if<TreeAdd>(&write)) AddIn(txn, path, *add);
+      else SetIn(txn, path, ValueOf(write));
+    }
     CheckQuota(txn, paths);
   });
 }

@@ -29,7 +29,7 @@ class SqlTreeStore : public Store {
  public:
   void Set(const TreePath& path, const TreeValue& value) override;
   std::int32_t Add(const TreePath& path, std::int32_t amount) override;
-  void Update(const std::vector<std::pair<TreePath, TreeValue>>& writes) override;
+  void Update(const std::vector<std::pair<TreePath, TreeWrite>>& writes) override;
 
   // Every write leaves each record it touches (the subtree two keys down, users/<uid>) at most
   // this large, or changes nothing and throws StoreError::Quota; 0 turns the quota off.
@@ -43,6 +43,8 @@ class SqlTreeStore : public Store {
 
  private:
   static void SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value);
+  // Adds inside `txn`; returns the new value and whether the leaf existed before.
+  static std::pair<std::int32_t, bool> AddIn(TreeTransaction& txn, const TreePath& path, const TreeAdd& add);
   // Inside a write, after its changes: throws StoreError::Quota when a record `paths` lie in is
   // over the quota, which rolls the whole write back.
   void CheckQuota(TreeTransaction& txn, const std::vector<const TreePath*>& paths) const;

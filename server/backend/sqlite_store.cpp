@@ -164,6 +164,10 @@ std::vector<TreeLeaf> SqliteStore::ReadLeaves(const TreePath& path) {
   return leaves;
 }
 
+std::vector<TreeLeaf> SqliteStore::ReadOrderedLeaves(const TreePath& path, const TreePath&, const ChildLimit&) {
+  return ReadLeaves(path);
+}
+
 void SqliteStore::RunWrite(const std::vector<const TreePath*>&, const std::function<void(TreeTransaction&)>& body) {
   std::lock_guard lock(writeMutex_);
   writer_.Exec("BEGIN IMMEDIATE");

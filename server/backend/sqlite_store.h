@@ -16,6 +16,7 @@ class SqliteStore : public SqlTreeStore {
   static std::unique_ptr<SqliteStore> Open(const StoreConfig& config, std::string& error);
 
   std::vector<TreeLeaf> ReadLeaves(const TreePath& path) override;
+  std::vector<TreeLeaf> ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) override;
   std::string CheckIntegrity() override;
   bool Ping() override;
 

@@ -13,6 +13,7 @@ class StoreError : public std::runtime_error {
     Invalid,      // the request itself is malformed (overlapping paths, root write)
     Unavailable,  // the engine failed (disk, connection)
     Quota,        // the write would take a record over its size quota; nothing changed
+    BelowFloor,   // an add would take a value below the floor its update set; nothing changed
   };
 
   StoreError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}

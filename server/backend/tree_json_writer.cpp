@@ -98,7 +98,8 @@ std::string SubtreeText(const TreePath& path, const std::vector<TreeLeaf>& leave
   return out;
 }
 
-std::string OrderedChildrenText(const TreePath& path, const std::vector<TreeLeaf>& leaves, const TreePath& childPath) {
+std::string OrderedChildrenText(const TreePath& path, const std::vector<TreeLeaf>& leaves, const TreePath& childPath,
+                                std::optional<ChildLimit> limit) {
   std::size_t skip = path.IsRoot() ? 0 : path.Text().size() + 1;
   if (leaves.empty() || (leaves.size() == 1 && leaves[0].path == path.Text())) return "[]";
   const std::string& sortPath = childPath.Text();
@@ -118,10 +119,15 @@ std::string OrderedChildrenText(const TreePath& path, const std::vector<TreeLeaf
       child.rank = 4;  // the sort child is an object
     }
   }
-  std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+  std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
     int order = Compare(a, b);
     return order != 0 ? order < 0 : a.key < b.key;
   });
+  if (limit && static_cast<std::size_t>(limit->count) < children.size()) {
+    auto keep = static_cast<std::ptrdiff_t>(limit->count);
+    if (limit->end == ChildLimit::End::First) children.erase(children.begin() + keep, children.end());
+    else children.erase(children.begin(), children.end() - keep);
+  }
   std::string out = "[";
   out.reserve(leaves.size() * 24);
   for (std::size_t i = 0; i < children.size(); ++i) {

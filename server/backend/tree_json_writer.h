@@ -2,9 +2,11 @@
 // ordered query over every player record stays small and fast this way.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backend/child_limit.h"
 #include "backend/tree_path.h"
 #include "backend/tree_value.h"
 
@@ -16,7 +18,8 @@ std::string SubtreeText(const TreePath& path, const std::vector<TreeLeaf>& leave
 
 // The children of the node at `path` as [key, subtree] pairs, ascending by the value at
 // `childPath` under each child: absent first, then false, true, numbers, strings, objects;
-// ties by key.
-std::string OrderedChildrenText(const TreePath& path, const std::vector<TreeLeaf>& leaves, const TreePath& childPath);
+// ties by key. With a limit, only the first or last `count` of that order, still ascending.
+std::string OrderedChildrenText(const TreePath& path, const std::vector<TreeLeaf>& leaves, const TreePath& childPath,
+                                std::optional<ChildLimit> limit = std::nullopt);
 
 }  // namespace zirh::server

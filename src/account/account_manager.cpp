@@ -55,7 +55,21 @@ void AccountManager::Describe(TypeBuilder<AccountManager>& t) {
       .Operation("NoSpecialCharacters", &AccountManager::NoSpecialCharacters)
       .Operation("SignOutButton", &AccountManager::SignOutButton)
       .Operation("ClearLoginFields", &AccountManager::ClearLoginFields)
-      .Operation("ClearRegisterFields", &AccountManager::ClearRegisterFields);
+      .Operation("ClearRegisterFields", &AccountManager::ClearRegisterFields)
+      .Operation("BuyBlueTank", &AccountManager::BuyBlueTank)
+      .Operation("BuyGreenTank", &AccountManager::BuyGreenTank)
+      .Operation("BuyRedTank", &AccountManager::BuyRedTank)
+      .Operation("BuyWhiteTank", &AccountManager::BuyWhiteTank)
+      .Operation("BuyOpTank", &AccountManager::BuyOpTank)
+      .Operation("BuyDShooterTank", &AccountManager::BuyDShooterTank)
+      .Operation("BuyAllyTank", &AccountManager::BuyAllyTank)
+      .Operation("BuyAllyBullet", &AccountManager::BuyAllyBullet)
+      .Operation("BuyMissileBullet", &AccountManager::BuyMissileBullet)
+      .Operation("BuyPenetratorBullet", &AccountManager::BuyPenetratorBullet)
+      .Operation("LoadMoneyInShop", &AccountManager::LoadMoneyInShop)
+      .Operation("DataButton", &AccountManager::DataButton)
+      .Operation("ScoreboardButton", &AccountManager::ScoreboardButton)
+      .Operation("LoadScoresIG", &AccountManager::LoadScoresIG);
 }
 ZIRH_REGISTER_COMPONENT(AccountManager, Component)
 
@@ -64,6 +78,15 @@ AccountManager* AccountManager::Instance(World& world) { return world.GetInstanc
 void AccountManager::OnCreate() {
   myTanks.insert(TankIds::Basic.begin(), TankIds::Basic.end());
   if (!Instance(world())) world().SetInstance(this);
+}
+
+void AccountManager::OnFirstFrame() {
+  // The shop's labels as the scene set them, for a sign-out to put back.
+  sceneShopLabels_.clear();
+  for (const Ref<Text>* label : {&tankBlueButtonText, &tankGreenButtonText, &tankRedButtonText, &tankWhiteButtonText,
+                                 &tankOpButtonText, &tankDShooterButtonText, &tankAllyButtonText, &allyBulletButtonText,
+                                 &missileButtonText, &penetratorButtonText})
+    sceneShopLabels_.push_back(*label ? (*label)->text : std::string());
 }
 
 std::optional<DatabaseReference> AccountManager::Record() {
@@ -115,11 +138,11 @@ Sequence AccountManager::UpdateIntegerVar(std::string variable, int value) {
 }
 
 Sequence AccountManager::UpdateTank(std::string tankId, bool _bool) {
-  return WriteValue("UpdateTank", std::string(PlayerRecord::Tanks) + "/" + tankId, _bool);
+  return WriteValue("UpdateTank", PlayerRecord::TankFlag(tankId), _bool);
 }
 
 Sequence AccountManager::UpdateBullet(std::string bulletId, bool _bool) {
-  return WriteValue("UpdateBullet", std::string(PlayerRecord::Bullets) + "/" + bulletId, _bool);
+  return WriteValue("UpdateBullet", PlayerRecord::BulletFlag(bulletId), _bool);
 }
 
 Sequence AccountManager::UpdateBoolVar(std::string variable, bool value) {
@@ -167,9 +190,9 @@ TaskPtr<Unit> AccountManager::SaveNewPlayerData() {
   for (std::string_view key : {PlayerRecord::Kills, PlayerRecord::Deaths, PlayerRecord::Score, PlayerRecord::Xp})
     writes.emplace_back(base + std::string(key), std::int32_t{0});
   writes.emplace_back(base + std::string(PlayerRecord::Money), std::int32_t{PlayerRecord::StartingMoney});
-  for (std::string_view id : TankIds::All) writes.emplace_back(base + std::string(PlayerRecord::Tanks) + "/" + std::string(id), false);
+  for (std::string_view id : TankIds::All) writes.emplace_back(base + PlayerRecord::TankFlag(id), false);
   for (std::string_view id : BulletIds::Bought)
-    writes.emplace_back(base + std::string(PlayerRecord::Bullets) + "/" + std::string(id), false);
+    writes.emplace_back(base + PlayerRecord::BulletFlag(id), false);
   return cloud.database().UpdateChildren(std::move(writes));
 }
 

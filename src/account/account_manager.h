@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "account/remembered_sign_in.h"
 #include "platform/cloud/account_service.h"
@@ -91,11 +92,56 @@ class AccountManager : public Component {
 
   // Shows the record's money in the shop.
   Sequence LoadIMData();
+
+  // --- shop (account_shop.cpp) ---
+  void BuyBlueTank();
+  void BuyGreenTank();
+  void BuyRedTank();
+  void BuyWhiteTank();
+  void BuyOpTank();
+  void BuyDShooterTank();
+  void BuyAllyTank();
+  void BuyAllyBullet();
+  void BuyMissileBullet();
+  void BuyPenetratorBullet();
+  // A purchase: the price off the money and the ownership flag on, in one update on the server
+  // that is refused whole when the money would go below 0.
+  Sequence BuyTank(std::string tankId, int price);
+  Sequence BuyBullet(std::string bulletId, int price);
+  // The shop refresh: marks what the record owns as bought, fills the ownership caches and
+  // redraws the garage.
+  Sequence UpdateShopButtons();
+  // Labels the unowned basic tanks "Satın Al [500]".
+  Sequence SetTextToBuy();
+  void LoadMoneyInShop();
+  Sequence LoadShopMoney();
+  void DataButton();
+  Sequence DataButtonCoroutine();
+  // The garage page of a tank id; the warning and page 0 for one outside the table.
+  int GaragePageOf(const std::string& tankId);
+
+  // --- scoreboards and level reads (account_scores.cpp) ---
+  // How many rows the global board shows: its query asks for no more.
+  static constexpr int GlobalBoardRows = 10;
+  void ScoreboardButton();
+  Sequence LoadScoreboardData();
+  // Opens the in-match board; offline it holds one row saying there is none.
+  void LoadScoresIG();
+  Sequence LoadScoresIGCoroutine();
+  // Reloads the in-match board every 20 seconds while UpdateIGScores_isRunning stays set.
+  Sequence UpdateIGScores();
+  void LoadScoresEG();
+  Sequence LoadScoresEGCoroutine();
+  // The level of the record's "xp", into the tank's field; run on the tank that holds it, so the
+  // field outlives the read. A failed read leaves it as it was.
+  Sequence GetCurrentLevel(int& currentLevel);
+  Sequence GetLastLevel(int& lastLevel);
   // A new account's record, written in one all-or-nothing update.
   TaskPtr<Unit> SaveNewPlayerData();
 
  protected:
   void OnCreate() override;
+  void OnFirstFrame() override;
 
  private:
   // The signed-in player's record; nothing in offline play or before a sign-in.
@@ -112,6 +158,16 @@ class AccountManager : public Component {
   template <class T> void WarnFailed(std::string_view task, const TaskPtr<T>& request);
   // The warning and the pop-up of a failed request.
   template <class T> void ReportFailure(std::string_view task, std::string_view key, const TaskPtr<T>& request);
+  // An ownership flag of a record, read lower-cased; a flag the record lacks is not owned.
+  bool Owned(const DataSnapshot& record, const std::string& flagPath);
+  // Marks the shop buttons from a record and fills the ownership caches.
+  void ApplyOwnership(const DataSnapshot& record);
+  // The shop's buttons back as the scene set them, and the caches as at creation: a sign-out.
+  void ForgetOwnership();
+  Sequence Buy(std::string task, std::string flagPath, int price);
+  // The records of the room's players, most kills first; empty when the read failed.
+  Sequence ReadRoomRecords(std::vector<DataSnapshot>& records, bool& failed);
+  std::vector<std::string> sceneShopLabels_;
 };
 
 }  // namespace zirh

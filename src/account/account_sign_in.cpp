@@ -1,6 +1,7 @@
 // The account manager's sign-in, registration and sign-out, with the remembered sign-in.
 
 #include "account/account_manager.h"
+#include "account/garage_choice.h"
 #include "account/menu_opener.h"
 #include "account/player_record.h"
 #include "platform/cloud/cloud_services.h"
@@ -101,8 +102,7 @@ Sequence AccountManager::Login(std::string _email, std::string _password, bool l
     co_return;
   }
   User = signIn->Result();
-  // The shop's price labels (login) and buttons come with the shop screen.
-  (void)login;
+  if (login) co_await SetTextToBuy();
   MenuOpener::Open(world(), "Title");
   std::optional<DatabaseReference> record = Record();
   if (!record) {
@@ -117,6 +117,7 @@ Sequence AccountManager::Login(std::string _email, std::string _password, bool l
     co_return;
   }
   RoomService::Of(world()).SetNickName(read->Result().Child(std::string(PlayerRecord::Username)).Text());
+  co_await UpdateShopButtons();
   HideWaitScreen();
 }
 
@@ -207,6 +208,11 @@ void AccountManager::SignOutButton() {
   PlayHit(world());
   CloudServices::Of(world()).accounts().SignOut();
   User.reset();
+  // The next account on this menu starts from its own record: no bought marks, no cached
+  // ownership and no choice of this one's in the garage.
+  ForgetOwnership();
+  GarageChoice::StoreTank(world(), "");
+  GarageChoice::StoreBullet(world(), "");
   // Signing out forgets the password and the toggle: the next start asks for them again.
   RememberedSignIn& remembered = Remembered();
   remembered.ForgetPassword();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace zirh {
@@ -23,6 +24,10 @@ inline constexpr std::string_view Bullets = "bullets";
 
 // Money written at registration: exactly one basic tank's price.
 inline constexpr int StartingMoney = 500;
+
+// The paths of an ownership flag inside the record.
+inline std::string TankFlag(std::string_view id) { return std::string(Tanks) + "/" + std::string(id); }
+inline std::string BulletFlag(std::string_view id) { return std::string(Bullets) + "/" + std::string(id); }
 }  // namespace PlayerRecord
 
 namespace TankIds {

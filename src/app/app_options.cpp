@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "vocabulary/combat_vocabulary.h"
+
 namespace zirh::app {
 
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
@@ -57,6 +59,20 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     return fail("--create-room and --join-room need --online");
   if (!o.createRoom.empty() && !o.joinRoom.empty()) return fail("give either --create-room or --join-room, not both");
   if (!o.createRoom.empty() && o.startScene.empty()) return fail("--create-room needs --start SCENE");
+  if (!o.online) {
+    // Offline play offers what the offline garage offers: the four basic tanks, the standard shell.
+    using namespace Selections;
+    const std::string_view basic[] = {Balanced, Spray, Strong, Fast};
+    bool allowed = o.tank.empty();
+    for (std::string_view name : basic) allowed |= o.tank == name;
+    if (!allowed)
+      return fail("--tank \"" + o.tank + "\" is not offered offline: offline play has the four basic tanks (\"" +
+                  std::string(Balanced) + "\", \"" + std::string(Spray) + "\", \"" + std::string(Strong) + "\", \"" +
+                  std::string(Fast) + "\"); add --online to play it on a server");
+    if (!o.bullet.empty() && o.bullet != BulletKinds::Normal)
+      return fail("--bullet \"" + o.bullet + "\" is not offered offline: offline play fires \"" +
+                  std::string(BulletKinds::Normal) + "\"; add --online to fire it");
+  }
   if (o.headless && o.seconds <= 0 && o.screenshot.empty() && o.input.empty())
     return fail("headless runs need --seconds S (how long to run) or --input FILE (run until the script ends)");
   return std::nullopt;

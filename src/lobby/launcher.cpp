@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "account/account_manager.h"
+#include "account/garage.h"
 #include "lobby/menu_manager.h"
 #include "lobby/player_list_item.h"
 #include "lobby/room_list_item.h"
@@ -245,8 +246,10 @@ Sequence Launcher::WaitLittle() {
 void Launcher::ChangeUsername() { RefreshGarage(); }
 
 void Launcher::RefreshGarage() {
-  // The garage's tank and bullet displays are filled by the garage itself; nothing to refresh
-  // until it is part of the menu.
+  Garage* garage = Garage::Instance(world());
+  if (!garage) return;
+  garage->UpdateGarage();
+  garage->UpdateBulletGarage();
 }
 
 void Launcher::HideModeSelection() { SetShown(SelectModePanel, false); }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_manager.h"
+#include "account/garage.h"
+#include "account/level_table.h"
 #include "account/player_record.h"
 #include "match/connection_check.h"
 #include "match/match_entry.h"
@@ -92,6 +94,18 @@ void GameManager::OnCreate() {
   // The tutorial pages live below this folder; they reach the flag through this hook.
   world().Service<TutorialEnd>().raiseMissionText = [self = Ref<GameManager>(this)] {
     if (self) self->showMissionText = true;
+  };
+  // The account side reads levels through the live controller of the moment of the read.
+  LevelTable& levels = world().Service<LevelTable>();
+  World* w = &world();
+  levels.levelOf = [w](int xp) {
+    GameManager* gm = Instance(*w);
+    return gm ? gm->GetLevel(xp) : 0;
+  };
+  levels.badgeOf = [w](int level) {
+    GameManager* gm = Instance(*w);
+    if (!gm || level < 0 || level >= static_cast<int>(gm->Level.Levels.size())) return SpriteRef{};
+    return gm->Level.Levels[static_cast<size_t>(level)].sprite;
   };
 }
 
@@ -401,6 +415,7 @@ Sequence GameManager::OfflineEntry() {
   if (MatchEntry* launcher = Launcher(world())) launcher->HideModeSelection();
   // Offline play offers the first four tanks and the first bullet kind only.
   if (AccountManager* account = AccountManager::Instance(world())) account->TrimToOffline();
+  if (Garage* garage = Garage::Instance(world())) garage->RemoveOnlinePages();
   if (MatchEntry* launcher = Launcher(world())) launcher->OfflineConnectToServer();
   co_await Wait(3);
   // The wait screen goes in the same frame, first, so the menu is traced as the player sees it.

@@ -2,9 +2,11 @@
 #include "match/room_manager.h"
 
 #include "account/account_manager.h"
+#include "account/garage_choice.h"
 #include "match/game_manager.h"
 #include "match/launch_choice.h"
 #include "match/player_spawner.h"
+#include "platform/cloud/cloud_services.h"
 #include "platform/net/room_service.h"
 #include "platform/scene/type_builder.h"
 #include "platform/widgets/button.h"
@@ -24,11 +26,21 @@ ZIRH_REGISTER_COMPONENT(RoomManager, Component)
 RoomManager* RoomManager::Instance(World& world) { return world.GetInstance<RoomManager>(); }
 
 void RoomManager::OnCreate() {
-  if (!Instance(world())) world().SetInstance(this);
   if (auto* choice = world().FindService<LaunchChoice>()) {
     if (!choice->tank.empty()) currentTank = choice->tank;
     if (!choice->bullet.empty()) currentBullet = choice->bullet;
   }
+  if (Instance(world())) return;
+  world().SetInstance(this);
+  // The garage, in a folder below, stores the shown choice here.
+  Ref<RoomManager> self(this);
+  GarageChoice& garage = world().Service<GarageChoice>();
+  garage.storeTank = [self](const std::string& name) {
+    if (RoomManager* live = self.get()) live->currentTank = name;
+  };
+  garage.storeBullet = [self](const std::string& name) {
+    if (RoomManager* live = self.get()) live->currentBullet = name;
+  };
 }
 
 void RoomManager::OnEnable() {
@@ -78,13 +90,11 @@ void RoomManager::OnResultsLoaded(GameManager* gm) {
 }
 
 void RoomManager::LoadEndOfMatchScores() {
-  // The account manager's scoreboards are not built yet: this is where the end-of-match
-  // scoreboard load (LoadScoresEG) starts.
+  if (AccountManager* account = AccountManager::Instance(world())) account->LoadScoresEG();
 }
 
 void RoomManager::LoadInMatchScores() {
-  // The account manager's scoreboards are not built yet: this is where the in-match scoreboard
-  // load (LoadScoresIGCoroutine) starts, run on this router.
+  if (AccountManager* account = AccountManager::Instance(world())) StartSequence(account->LoadScoresIGCoroutine());
 }
 
 void RoomManager::StartGame() {
@@ -92,7 +102,11 @@ void RoomManager::StartGame() {
   // kind every account owns.
   if (currentTank.empty()) currentTank = std::string(Selections::Balanced);
   if (currentBullet.empty()) currentBullet = std::string(BulletKinds::Normal);
-  GameObject* manager = RoomService::Of(world()).Instantiate(std::string(Templates::PlayerManager), {}, 0);
+  // The manager carries this machine's account, by which the room's boards find its record.
+  Values data;
+  if (!RoomService::Of(world()).offlineMode())
+    if (std::optional<CloudUser> user = CloudServices::Of(world()).accounts().CurrentUser()) data.push_back(user->uid);
+  GameObject* manager = RoomService::Of(world()).Instantiate(std::string(Templates::PlayerManager), {}, 0, data);
   if (manager)
     if (auto* pm = manager->GetComponent<PlayerSpawner>()) pm->TakeChoice(currentTank, currentBullet);
   if (playerCanvas) playerCanvas->SetActive(true);

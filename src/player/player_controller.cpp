@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/account_manager.h"
+#include "account/player_record.h"
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
@@ -127,6 +129,7 @@ void PlayerController::OnFirstFrame() {
   SetUpDrops();
   dropCount = static_cast<int>(drops.size());
   SpawnBot();
+  if (mine && !room.offlineMode()) StartLevelWatch();
   // Offline play fires the normal shell only; the drop list above still follows the garage's kind.
   if (room.offlineMode()) defaultBullet = std::string(BulletKinds::Normal);
 }
@@ -235,8 +238,8 @@ void PlayerController::FollowWithCamera(float t) {
 void PlayerController::ShakeCamera(float t) {
   if (shakeTimeRemaining <= 0 || !playerCameraTransform) return;
   shakeTimeRemaining -= t;
-  float dx = world().random().Range(-1.0f, 1.0f) * shakePower;
-  float dy = world().random().Range(-1.0f, 1.0f) * shakePower;
+  float dx = shakeRandom_.Range(-1.0f, 1.0f) * shakePower;
+  float dy = shakeRandom_.Range(-1.0f, 1.0f) * shakePower;
   playerCameraTransform->Translate({dx, dy, 0});
   // The roll's amplitude falls linearly to 0 over the shake.
   float step = (_power / _length) * rotationMultiplier * t;
@@ -426,11 +429,15 @@ std::string_view PlayerController::UnitTag() const { return Tags::Player; }
 void PlayerController::RPC_TakeDamage(float damage) {
   if (!ApplyDamage(damage)) {
     if (currentHealth <= 0) headCount_.Out(*this, PV.get());
+    // A survived hit jolts the owner's camera.
+    else if (PV && PV->IsMine()) StartShake();
     return;
   }
   headCount_.Out(*this, PV.get());
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
+  // The death counts on the victim's own record, from the victim's machine.
+  if (AccountManager* account = AccountManager::Instance(world())) account->UpdateVar(std::string(PlayerRecord::Deaths), 1);
   Die();
 }
 

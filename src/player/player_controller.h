@@ -9,6 +9,7 @@
 #include "combat/shooter.h"
 #include "match/head_count.h"
 #include "platform/net/network_view.h"
+#include "platform/scene/random.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -126,6 +127,12 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void KilledBy(Transform* killer) override;
   void Die();
 
+  // The level watch: every 2.5 seconds the record's level; a rise by one pays the level's reward
+  // and announces it.
+  Sequence CheckLevelUp();
+  // Shows or hides the object after the delay.
+  Sequence LateToggle(Ref<GameObject> object, float delay, bool status);
+
   // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.
   virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
 
@@ -166,8 +173,14 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void RepairOn();
   double repairedAt_ = -1;
   std::vector<Ref<GameObject>> taken_;
+  // The camera jolt's own draws: a hit's shake leaves the match's draws (aim, drops, patrols) as
+  // they were, so a seeded run plays the same whether or not the tank was shaken.
+  Random shakeRandom_{1};
   void SetUpDrops();
   void SpawnBot();
+  // The level reads of an owned tank online, then the watch (in player_controller_progress.cpp).
+  void StartLevelWatch();
+  void AnnounceLevelUp();
   // The frame's steps, in the order Update runs them.
   void PointBotIndicator();
   void FollowWithCamera(float t);

@@ -1,6 +1,7 @@
 // The player's spawner: spawn positions per map, template and bullet mapping, respawn.
 #include "player/player_manager.h"
 
+#include "account/room_accounts.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
 #include "platform/render/camera.h"
@@ -19,7 +20,13 @@ void PlayerManager::Describe(TypeBuilder<PlayerManager>& t) {
 }
 ZIRH_REGISTER_COMPONENT(PlayerManager, Component)
 
-void PlayerManager::OnCreate() { PV = Ref<NetworkView>(GetComponent<NetworkView>()); }
+void PlayerManager::OnCreate() {
+  PV = Ref<NetworkView>(GetComponent<NetworkView>());
+  // Online, the spawn data names the owner's account for the room's scoreboards.
+  std::string userId;
+  if (PV && !PV->instantiationData.empty() && ValueAs(PV->instantiationData[0], userId) && !userId.empty())
+    RoomAccounts::Register(world(), PV->ownerActor, userId);
+}
 
 void PlayerManager::OnFirstFrame() {
   if (PV && PV->IsMine()) CreateController();

@@ -102,7 +102,10 @@ void PopUp::SetPopUp(std::string _title, Color titleColor, std::string _descript
 }
 
 void PopUp::WaitScreen(bool var) {
-  if (waitScreen) waitScreen->SetActive(var);
+  if (!waitScreen) return;
+  // Traced as it comes and goes, so a script can wait for the screen it would click under.
+  if (waitScreen->activeSelf() != var) world().Trace({{"event", "wait"}, {"shown", var}});
+  waitScreen->SetActive(var);
 }
 
 void PopUp::ConnectionLostScreen(bool var) {

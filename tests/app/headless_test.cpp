@@ -37,17 +37,17 @@ TEST(HeadlessTest, WarTraceShowsManagerTankBotAndNametag) {
   EXPECT_EQ(again.out, r.out);
 }
 
-TEST(HeadlessTest, AdvancedTankSpawnsTankOpAndNoBot) {
-  auto r = RunProcess(kExe + " --headless --scene War --seconds 2 --tank 'Gelişmiş Tank' --trace -");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  bool op = false, bot = false;
-  for (auto& l : Lines(r.out)) {
-    if (l["event"] != "spawn") continue;
-    op |= l["template"] == "Tank-Op";
-    bot |= l["template"].get<std::string>().rfind("Ally-Bot", 0) == 0;
+TEST(HeadlessTest, OfflineRefusesTanksAndBulletsTheOfflineGarageDoesNotOffer) {
+  // Offline play has the four basic tanks and the standard shell only: nothing else runs.
+  for (const char* choice : {"--tank 'Gelişmiş Tank'", "--bullet 'Füze Mermi'"}) {
+    auto r = RunProcess(kExe + " --headless --scene War --seconds 2 " + choice + " --trace -");
+    EXPECT_EQ(r.exitCode, 2) << choice;
+    EXPECT_NE(r.err.find("not offered offline"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Tank-Op"), std::string::npos);
   }
-  EXPECT_TRUE(op);
-  EXPECT_FALSE(bot);
+  auto basic = RunProcess(kExe + " --headless --scene War --seconds 1 --tank '<color=#e74d3c>Güçlü Tank</color>' --trace -");
+  ASSERT_EQ(basic.exitCode, 0) << basic.err;
+  EXPECT_NE(basic.out.find("\"Tank-Red\""), std::string::npos);
 }
 
 TEST(HeadlessTest, BadArgumentsAndDataFailClearly) {

@@ -41,11 +41,11 @@ inline ProcessResult RunProcess(const std::string& command) {
   return r;
 }
 
-// Starts zirh-server on loopback (the room server on the port, no HTTP API) with its data in dir;
-// returns its process id, or -1. Stop it with StopServer.
-inline pid_t StartServer(const std::string& serverExe, int port, const std::string& dir) {
+// Starts zirh-server on loopback (the room server on the port; the HTTP API on httpPort, or none
+// reachable with 0) with its data in dir; returns its process id, or -1. Stop it with StopServer.
+inline pid_t StartServer(const std::string& serverExe, int port, const std::string& dir, int httpPort = 0) {
   const std::string command = serverExe + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
-                              " --http-port 0 --data-dir " + dir;
+                              " --http-port " + std::to_string(httpPort) + " --data-dir " + dir;
   pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", ("exec " + command + " >/dev/null 2>&1").c_str(), nullptr);

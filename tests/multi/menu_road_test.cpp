@@ -54,12 +54,7 @@ struct MenuRoadTest : MultiFixture {
   }
   // Real time passes too: the backend answers on its own threads.
   template <class P> bool Wait(P done, double seconds = 15) {
-    for (int i = 0; i < seconds / 0.02; ++i) {
-      if (done()) return true;
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return UntilAnswered(done, seconds);
   }
   static GameObject* At(Machine& m, const std::string& path) {
     auto slash = path.find('/');

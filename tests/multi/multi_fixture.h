@@ -2,7 +2,9 @@
 // server over the in-memory network, stepped frame by frame together.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,15 @@ class MultiFixture : public ::testing::Test {
     return done();
   }
   void RunFor(double seconds) { Step(static_cast<int>(seconds / 0.02 + 0.5)); }
+  // Until, with real time passing too: the backend answers on its own threads.
+  template <class P> bool UntilAnswered(P done, double seconds = 15) {
+    for (int i = 0; i < seconds / 0.02; ++i) {
+      if (done()) return true;
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
 
   Machine& Host(const std::string& room = "Oda", const std::string& scene = {}) {
     Machine& m = AddMachine("Ev Sahibi");

@@ -11,6 +11,17 @@ nlohmann::json ToJson(const DatabaseValue& value) {
   return std::visit([](const auto& v) { return nlohmann::json(v); }, value);
 }
 
+nlohmann::json ToJson(const DatabaseWrite& write) {
+  if (const auto* add = std::get_if<DatabaseAdd>(&write)) {
+    nlohmann::json body{{"add", add->amount}};
+    if (add->floor) body["floor"] = *add->floor;
+    return body;
+  }
+  if (const auto* text = std::get_if<std::string>(&write)) return *text;
+  if (const auto* integer = std::get_if<std::int32_t>(&write)) return *integer;
+  return std::get<bool>(write);
+}
+
 // Keys are letters, digits, '-' and '_'; anything else is escaped so the server can refuse it clearly.
 std::string Escape(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
@@ -67,16 +78,27 @@ TaskPtr<std::int32_t> DatabaseReference::Add(std::int32_t amount) const {
 
 DatabaseQuery DatabaseReference::OrderByChild(std::string childKey) const { return DatabaseQuery(*this, client_, std::move(childKey)); }
 
+DatabaseQuery DatabaseQuery::Limited(End end, int n) const {
+  DatabaseQuery limited = *this;
+  limited.limit_ = std::pair{end, n};
+  return limited;
+}
+
+DatabaseQuery DatabaseQuery::LimitToLast(int n) const { return Limited(End::Last, n); }
+DatabaseQuery DatabaseQuery::LimitToFirst(int n) const { return Limited(End::First, n); }
+
 TaskPtr<DataSnapshot> DatabaseQuery::GetValue() const {
+  std::string target = DbRoute(node_.Path()) + "?orderBy=" + Escape(childKey_);
+  if (limit_) target += (limit_->first == End::First ? "&limitToFirst=" : "&limitToLast=") + std::to_string(limit_->second);
   return client_->Start<DataSnapshot>(
-      [client = client_, path = node_.Path(), key = node_.Key(), child = childKey_](Task<DataSnapshot>& task) {
-        CloudReply reply = client->Request("GET", DbRoute(path) + "?orderBy=" + Escape(child));
+      [client = client_, target = std::move(target), key = node_.Key()](Task<DataSnapshot>& task) {
+        CloudReply reply = client->Request("GET", target);
         if (reply.error != CloudError::None) return task.Fail(reply.error, reply.message);
         task.Complete(DataSnapshot::FromOrderedPairs(key, reply.body));
       });
 }
 
-TaskPtr<Unit> CloudDatabase::UpdateChildren(std::vector<std::pair<std::string, DatabaseValue>> writes) const {
+TaskPtr<Unit> CloudDatabase::UpdateChildren(std::vector<std::pair<std::string, DatabaseWrite>> writes) const {
   nlohmann::json body = nlohmann::json::object();
   for (const auto& [path, value] : writes) body[path] = ToJson(value);
   return client_->Start<Unit>([client = client_, body = std::move(body)](Task<Unit>& task) {

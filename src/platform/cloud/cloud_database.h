@@ -1,9 +1,12 @@
 // The cloud database: references into the JSON tree, snapshot reads, writes of strings,
-// integers and booleans, atomic adds, multi-path updates and children ordered by a child.
+// integers and booleans, atomic adds, multi-path updates (with conditional adds) and children
+// ordered by a child, whole or limited to either end.
 #pragma once
 
 #include <cstdint>
+#include <concepts>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -17,6 +20,13 @@ namespace zirh {
 class CloudClient;
 
 using DatabaseValue = std::variant<std::string, std::int32_t, bool>;
+
+// An add inside an all-or-nothing update; the whole update is refused when the result would fall below `floor`.
+struct DatabaseAdd {
+  std::int32_t amount = 0;
+  std::optional<std::int32_t> floor;
+};
+using DatabaseWrite = std::variant<std::string, std::int32_t, bool, DatabaseAdd>;
 
 class DatabaseQuery;
 
@@ -53,19 +63,38 @@ class DatabaseQuery {
       : node_(std::move(node)), client_(std::move(client)), childKey_(std::move(childKey)) {}
   // Children of the snapshot in the query's order: absent values first, ties by key.
   TaskPtr<DataSnapshot> GetValue() const;
+  // The n greatest in the query's order (a top-n board), still ascending; the server reads only those.
+  DatabaseQuery LimitToLast(int n) const;
+  // The n least in the query's order.
+  DatabaseQuery LimitToFirst(int n) const;
 
  private:
+  enum class End { First, Last };
+  DatabaseQuery Limited(End end, int n) const;
+
   DatabaseReference node_;
   std::shared_ptr<CloudClient> client_;
   std::string childKey_;
+  std::optional<std::pair<End, int>> limit_;
 };
 
 class CloudDatabase {
  public:
   explicit CloudDatabase(std::shared_ptr<CloudClient> client) : client_(std::move(client)) {}
   DatabaseReference Root() const { return DatabaseReference(client_, ""); }
-  // Writes every path (from the root) in one step: all of them or none.
-  TaskPtr<Unit> UpdateChildren(std::vector<std::pair<std::string, DatabaseValue>> writes) const;
+  // Writes or adds at every path (from the root) in one step: all of them or none. An add with a
+  // floor that the result would fall below fails the whole update with CloudError::BelowFloor.
+  TaskPtr<Unit> UpdateChildren(std::vector<std::pair<std::string, DatabaseWrite>> writes) const;
+  // Plain values only, as callers built them before adds could be part of an update.
+  template <std::same_as<DatabaseValue> V>
+  TaskPtr<Unit> UpdateChildren(std::vector<std::pair<std::string, V>> writes) const {
+    std::vector<std::pair<std::string, DatabaseWrite>> widened;
+    widened.reserve(writes.size());
+    for (auto& [path, value] : writes) {
+      widened.emplace_back(std::move(path), std::visit([](auto& v) -> DatabaseWrite { return std::move(v); }, value));
+    }
+    return UpdateChildren(std::move(widened));
+  }
 
  private:
   std::shared_ptr<CloudClient> client_;

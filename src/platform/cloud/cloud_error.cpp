@@ -8,7 +8,7 @@ namespace zirh {
 
 namespace {
 
-constexpr std::array<std::pair<CloudError, std::string_view>, 16> kNames{{
+constexpr std::array<std::pair<CloudError, std::string_view>, 17> kNames{{
     {CloudError::None, "none"},
     {CloudError::InvalidEmail, "invalid-email"},
     {CloudError::WrongPassword, "wrong-password"},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<CloudError, std::string_view>, 16> kNames{{
     {CloudError::NotSignedIn, "not-signed-in"},
     {CloudError::PermissionDenied, "permission-denied"},
     {CloudError::Conflict, "conflict"},
+    {CloudError::BelowFloor, "below-floor"},
     {CloudError::QuotaExceeded, "quota-exceeded"},
     {CloudError::BadRequest, "bad-request"},
     {CloudError::Network, "network"},

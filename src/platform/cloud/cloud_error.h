@@ -20,6 +20,7 @@ enum class CloudError {
   NotSignedIn,       // no session, or it expired
   PermissionDenied,  // the path belongs to someone else
   Conflict,          // not an integer, or the add would overflow
+  BelowFloor,        // an add would take the value below its floor; nothing of the update was written
   QuotaExceeded,     // the write would take the player record over its size quota
   BadRequest,        // a bad path or value
   Network,           // the server could not be reached

@@ -78,6 +78,26 @@ TEST_F(CloudDatabaseTest, UpdateChildrenIsAllOrNothing) {
   EXPECT_EQ(after.Child("tanks/ally").Text(), "true");
 }
 
+TEST_F(CloudDatabaseTest, APurchaseIsOneConditionalAdd) {
+  std::string mine = record_.Path();
+  Await(record_.Child("money").SetValue(499));
+  auto buy = [&] { return database_.UpdateChildren({{mine + "/money", DatabaseAdd{-500, 0}}, {mine + "/tanks/red", true}}); };
+  auto refused = buy();
+  ASSERT_TRUE(test::WaitDone(refused));
+  EXPECT_EQ(refused->Error(), CloudError::BelowFloor);
+  EXPECT_FALSE(Await(record_.GetValue()).HasChild("tanks"));
+
+  Await(record_.Child("money").Add(1));
+  Await(buy());
+  DataSnapshot after = Await(record_.GetValue());
+  EXPECT_EQ(after.Child("money").Text(), "0");
+  EXPECT_EQ(after.Child("tanks/red").Text(), "true");
+  // Callers that build plain values keep their shape.
+  std::vector<std::pair<std::string, DatabaseValue>> plain{{mine + "/username", std::string("Ayşe")}};
+  Await(database_.UpdateChildren(std::move(plain)));
+  EXPECT_EQ(Await(record_.Child("username").GetValue()).Text(), "Ayşe");
+}
+
 TEST_F(CloudDatabaseTest, OrderByChildListsAscendingWithTiesByKey) {
   // Other players' records, planted in the store: a client writes only its own.
   std::string error;
@@ -90,6 +110,20 @@ TEST_F(CloudDatabaseTest, OrderByChildListsAscendingWithTiesByKey) {
   for (const DataSnapshot& row : board.Children()) order.push_back(row.Key());
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b", record_.Key(), "c"}));
   EXPECT_EQ(board.Children().back().Child("kills").Text(), "12");
+
+  auto keysOf = [](const DataSnapshot& snapshot) {
+    std::vector<std::string> keys;
+    for (const DataSnapshot& row : snapshot.Children()) keys.push_back(row.Key());
+    return keys;
+  };
+  DatabaseQuery byKills = database_.Root().Child("users").OrderByChild("kills");
+  EXPECT_EQ(keysOf(Await(byKills.LimitToLast(2).GetValue())), (std::vector<std::string>{record_.Key(), "c"}));
+  EXPECT_EQ(keysOf(Await(byKills.LimitToFirst(1).GetValue())), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(keysOf(Await(byKills.LimitToLast(10).GetValue())), order);
+  EXPECT_EQ(keysOf(Await(byKills.GetValue())), order) << "a limited copy leaves the query as it was";
+  auto none = byKills.LimitToLast(0).GetValue();
+  ASSERT_TRUE(test::WaitDone(none));
+  EXPECT_EQ(none->Error(), CloudError::BadRequest);
 }
 
 TEST_F(CloudDatabaseTest, AWriteOverTheRecordQuotaHasItsOwnErrorKind) {

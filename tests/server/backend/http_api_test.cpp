@@ -190,6 +190,17 @@ TEST_P(HttpApiTest, MultiPathUpdateIsAllOrNothing) {
   }
   ASSERT_EQ(client.Send("PATCH", "/v1/db", json{{mine + "/money", 0}, {mine + "/tanks/red", true}}).status, 200);
   EXPECT_EQ(client.Send("GET", "/v1/db/" + mine).body, json::parse(R"({"money":0,"tanks":{"red":true}})"));
+
+  // A purchase as one conditional add: refused with its own kind when the money is short.
+  ASSERT_EQ(client.Send("PUT", "/v1/db/" + mine + "/money", json{{"value", 499}}).status, 200);
+  json buy = {{mine + "/money", {{"add", -500}, {"floor", 0}}}, {mine + "/tanks/white", true}};
+  Reply shortOfMoney = client.Send("PATCH", "/v1/db", buy);
+  EXPECT_EQ(shortOfMoney.status, 409);
+  EXPECT_EQ(shortOfMoney.body.value("error", ""), "below-floor");
+  EXPECT_EQ(client.Send("GET", "/v1/db/" + mine).body, json::parse(R"({"money":499,"tanks":{"red":true}})"));
+  ASSERT_EQ(client.Send("POST", "/v1/db/" + mine + "/money:add", json{{"amount", 1}}).status, 200);
+  EXPECT_EQ(client.Send("PATCH", "/v1/db", buy).status, 200);
+  EXPECT_EQ(client.Send("GET", "/v1/db/" + mine).body, json::parse(R"({"money":0,"tanks":{"red":true,"white":true}})"));
 }
 
 TEST_P(HttpApiTest, OrderedChildrenWithTiesAndMissingChildren) {
@@ -213,6 +224,15 @@ TEST_P(HttpApiTest, OrderedChildrenWithTiesAndMissingChildren) {
   for (const json& pair : reply.body) order.push_back(pair[0]);
   EXPECT_EQ(order, (std::vector<std::string>{"d", "e", "a", "b", uid, "c"}));
   EXPECT_EQ(reply.body[5][1], (json{{"kills", 12}}));
+
+  // Limited, the same order cut at either end.
+  Reply top = client.Send("GET", "/v1/db/users?orderBy=kills&limitToLast=2");
+  ASSERT_EQ(top.status, 200) << top.text;
+  EXPECT_EQ(top.body, json(std::vector<json>(reply.body.end() - 2, reply.body.end())));
+  Reply bottom = client.Send("GET", "/v1/db/users?orderBy=kills&limitToFirst=3");
+  ASSERT_EQ(bottom.status, 200) << bottom.text;
+  EXPECT_EQ(bottom.body, json(std::vector<json>(reply.body.begin(), reply.body.begin() + 3)));
+  EXPECT_EQ(client.Send("GET", "/v1/db/users?orderBy=kills&limitToLast=100").body, reply.body);
 
   EXPECT_EQ(client.Send("GET", "/v1/db/users/nobody?orderBy=kills").body, json::array());
   EXPECT_EQ(client.Send("GET", "/v1/db/users?orderBy=a/b%20c").status, 400);
@@ -242,6 +262,16 @@ TEST_P(HttpApiTest, MalformedAndHostileRequestsGetClearClientErrors) {
       {"PUT", record + "/" + std::string(129, 'k'), R"({"value": 1})", 400, "bad-path"},
       {"GET", "/v1/db/users/", "", 400, "bad-path"},
       {"PATCH", "/v1/db", "{}", 400, "bad-request"},
+      {"PATCH", "/v1/db", R"({"users/)" + uid + R"(/money": {"add": "5"}})", 400, "bad-value"},
+      {"PATCH", "/v1/db", R"({"users/)" + uid + R"(/money": {"floor": 0}})", 400, "bad-value"},
+      {"PATCH", "/v1/db", R"({"users/)" + uid + R"(/money": {"add": 1, "floor": 0, "cap": 9}})", 400, "bad-value"},
+      {"PATCH", "/v1/db", R"({"users/)" + uid + R"(/money": {"add": 1, "floor": 2.5}})", 400, "bad-value"},
+      {"GET", "/v1/db/users?orderBy=kills&limitToLast=0", "", 400, "bad-request"},
+      {"GET", "/v1/db/users?orderBy=kills&limitToLast=-3", "", 400, "bad-request"},
+      {"GET", "/v1/db/users?orderBy=kills&limitToLast=1e2", "", 400, "bad-request"},
+      {"GET", "/v1/db/users?orderBy=kills&limitToLast=99999999999", "", 400, "bad-request"},
+      {"GET", "/v1/db/users?orderBy=kills&limitToFirst=1&limitToLast=1", "", 400, "bad-request"},
+      {"GET", "/v1/db/users?limitToLast=5", "", 400, "bad-request"},
       {"POST", record + "/money:subtract", R"({"amount": 1})", 404, "not-found"},
       {"PUT", record + "/money", "{\"value\": \"" + std::string(70000, 'x') + "\"}", 413, "payload-too-large"},
       {"GET", "/v1/nothing-here", "", 404, "not-found"},

@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "backend/store_error.h"
@@ -117,6 +119,100 @@ TEST_P(TreeStoreTest, UpdateIsAllOrNothing) {
   reader.join();
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   EXPECT_EQ(Read("users/u1/b"), json(199));
+}
+
+TEST_P(TreeStoreTest, UpdateAddsAboveAFloorOrWritesNothing) {
+  struct Case {
+    const char* name;
+    std::optional<std::int32_t> start;  // money before; nothing when absent
+    TreeAdd add;
+    std::optional<StoreError::Kind> refused;
+    std::int32_t after;
+  } cases[] = {
+      {"equal balance buys and leaves 0", 500, {-500, 0}, std::nullopt, 0},
+      {"one short writes nothing", 499, {-500, 0}, StoreError::Kind::BelowFloor, 499},
+      {"absent counts as 0 against the floor", std::nullopt, {-1, 0}, StoreError::Kind::BelowFloor, 0},
+      {"absent plus a reward", std::nullopt, {10, 0}, std::nullopt, 10},
+      {"a negative floor", -50, {-50, -100}, std::nullopt, -100},
+      {"no floor may go negative", 5, {-10, std::nullopt}, std::nullopt, -5},
+      {"overflow is a conflict", 2147483647, {1, 0}, StoreError::Kind::Conflict, 2147483647},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string record = "users/u" + std::to_string(index++);
+    store_->Set(P(record + "/tanks"), false);
+    if (c.start) store_->Set(P(record + "/money"), *c.start);
+    std::optional<StoreError::Kind> thrown;
+    try {
+      store_->Update({{P(record + "/money"), c.add}, {P(record + "/tanks/red"), true}});
+    } catch (const StoreError& e) {
+      thrown = e.kind();
+    }
+    EXPECT_EQ(thrown, c.refused);
+    json stored = Read(record);
+    EXPECT_EQ(stored.value("money", 0), c.after);
+    EXPECT_EQ(stored["tanks"], c.refused ? json(false) : json::parse(R"({"red":true})"));
+  }
+  // An add at a string or an object is a conflict too, and takes the rest of the update with it.
+  store_->Set(P("users/v/name"), std::string("Ali"));
+  store_->Set(P("users/v/tanks/red"), true);
+  for (const char* path : {"users/v/name", "users/v/tanks"}) {
+    EXPECT_THROW(store_->Update({{P(path), TreeAdd{1, 0}}, {P("users/v/other"), 1}}), StoreError) << path;
+  }
+  EXPECT_EQ(Read("users/v"), json::parse(R"({"name":"Ali","tanks":{"red":true}})"));
+}
+
+TEST_P(TreeStoreTest, ConcurrentPurchasesNeverOverdraw) {
+  store_->Set(P("users/u1/money"), 1000);
+  constexpr int kBuyers = 16;
+  std::atomic<int> bought{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kBuyers; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        store_->Update({{P("users/u1/money"), TreeAdd{-100, 0}}, {P("users/u1/items/i" + std::to_string(t)), true}});
+        bought += 1;
+      } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::BelowFloor);
+        refused += 1;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(bought, 10);
+  EXPECT_EQ(refused, kBuyers - 10);
+  EXPECT_EQ(Read("users/u1/money"), json(0));
+  EXPECT_EQ(Read("users/u1/items").size(), 10u);
+}
+
+TEST_P(TreeStoreTest, LimitedOrderedReadsKeepTheEndsOfTheWholeOrder) {
+  // Every kind of sort value, ties among keys around '-', and children without the value.
+  std::vector<std::pair<std::string, TreeValue>> fixture = {
+      {"users/a/kills", 3},           {"users/a-b/kills", 3},      {"users/a0/kills", 3},
+      {"users/b/kills", -7},          {"users/c/kills", 40},       {"users/d/deaths", 1},
+      {"users/e", 5},                 {"users/f/kills", true},     {"users/g/kills", false},
+      {"users/h/kills", std::string("many")}, {"users/i/kills/today", 2}, {"users/j/kills", 40},
+      {"users/k/kills/a/b", 1},       {"users/k-/kills", 0},       {"rooms/r/kills", 99},
+  };
+  for (const auto& [path, value] : fixture) store_->Set(P(path), value);
+  TreePath users = P("users"), kills = P("kills");
+  json whole = json::parse(OrderedChildrenText(users, store_->ReadLeaves(users), kills));
+  ASSERT_EQ(whole.size(), 14u);
+  for (auto end : {ChildLimit::End::First, ChildLimit::End::Last}) {
+    for (int n : {1, 2, 3, 5, 9, 14, 20}) {
+      SCOPED_TRACE(std::string(end == ChildLimit::End::First ? "first " : "last ") + std::to_string(n));
+      ChildLimit limit{end, n};
+      json got = json::parse(OrderedChildrenText(users, store_->ReadOrderedLeaves(users, kills, limit), kills, limit));
+      auto count = static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, whole.size()));
+      json expected = end == ChildLimit::End::First ? json(std::vector<json>(whole.begin(), whole.begin() + count))
+                                                    : json(std::vector<json>(whole.end() - count, whole.end()));
+      EXPECT_EQ(got, expected);
+    }
+  }
+  ChildLimit top{ChildLimit::End::Last, 3};
+  EXPECT_EQ(OrderedChildrenText(P("users/nobody"), store_->ReadOrderedLeaves(P("users/nobody"), kills, top), kills, top), "[]");
+  EXPECT_EQ(OrderedChildrenText(P("users/e"), store_->ReadOrderedLeaves(P("users/e"), kills, top), kills, top), "[]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TreeStoreTest, testing::Values(Engine::Sqlite, Engine::Postgres), test::EngineName);
