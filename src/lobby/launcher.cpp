@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_manager.h"
 #include "lobby/menu_manager.h"
 #include "lobby/player_list_item.h"
@@ -335,11 +337,29 @@ void Launcher::OnJoinedRoom() {
     for (Transform* row : playerListContent->children()) world().Destroy(&row->gameObject());
   for (const Player& player : room.PlayerList()) AddPlayerRow(player);
   SetHostControls();
+  TracePlayers();
 }
 
-void Launcher::OnMasterClientSwitched(const Player&) { SetHostControls(); }
+void Launcher::OnMasterClientSwitched(const Player&) {
+  SetHostControls();
+  TracePlayers();
+}
 
-void Launcher::OnPlayerEnteredRoom(const Player& player) { AddPlayerRow(player); }
+void Launcher::OnPlayerEnteredRoom(const Player& player) {
+  AddPlayerRow(player);
+  TracePlayers();
+}
+
+// The player list as it stands on screen, and whether this player may choose and start.
+void Launcher::TracePlayers() {
+  if (!world().tracing() || !playerListContent) return;
+  nlohmann::json names = nlohmann::json::array();
+  for (Transform* row : playerListContent->children())
+    if (auto* item = row->gameObject().GetComponent<PlayerListItem>(); item && !row->gameObject().pendingDestroy())
+      names.push_back(item->text ? item->text->text : item->player.nickName);
+  world().Trace({{"event", "players"}, {"count", names.size()}, {"names", names},
+                 {"host", RoomService::Of(world()).IsMasterClient()}});
+}
 
 void Launcher::SetHostControls() {
   const bool host = RoomService::Of(world()).IsMasterClient();
@@ -378,6 +398,7 @@ void Launcher::OnLeftRoom() {
 void Launcher::OnRoomListUpdate(const std::vector<RoomInfo>& changed) {
   if (!roomListContent) return;
   for (Transform* row : roomListContent->children()) world().Destroy(&row->gameObject());
+  nlohmann::json rows = nlohmann::json::array();
   for (const RoomInfo& info : changed) {
     if (info.removedFromList || roomListItemTemplate.empty()) continue;
     SpawnParams params;
@@ -387,8 +408,10 @@ void Launcher::OnRoomListUpdate(const std::vector<RoomInfo>& changed) {
     if (auto* item = row->GetComponent<RoomListItem>()) item->SetUp(info);
     if (!info.isOpen)
       if (auto* background = row->GetComponent<Image>()) background->color = Color{1, 0.2f, 0.2f, 1};
+    if (world().tracing()) rows.push_back({{"name", info.name}, {"players", info.playerCount}, {"open", info.isOpen}});
   }
   Stack(*roomListContent, 56);
+  if (world().tracing()) world().Trace({{"event", "rooms"}, {"count", rows.size()}, {"rooms", rows}});
 }
 
 void Launcher::Stack(Transform& content, float rowHeight) {
@@ -430,6 +453,7 @@ void Launcher::ShowMapRecord(const Text* choice, Image* image, Text* description
     if (image) image->sprite = mission.sprite;
     if (description) description->text = mission.description;
   }
+  world().Trace({{"event", "map"}, {"name", choice->text}});
 }
 
 void Launcher::StartGame() {

@@ -129,6 +129,7 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   // Sets the picture and description of the entries titled as the chosen map.
   void ShowMapRecord(const Text* choice, Image* image, Text* description);
   void AddPlayerRow(const Player& player);
+  void TracePlayers();
   // The map drop-down and the start button work for the room host only.
   void SetHostControls();
   // The room list rows stack downwards from the top of their content.

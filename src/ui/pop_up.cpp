@@ -3,8 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/world.h"
-
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/text.h"
@@ -102,7 +100,10 @@ void PopUp::SetPopUp(std::string _title, Color titleColor, std::string _descript
 }
 
 void PopUp::WaitScreen(bool var) {
-  if (waitScreen) waitScreen->SetActive(var);
+  if (!waitScreen) return;
+  // Traced when it changes, so a script knows when the menu under it takes clicks again.
+  if (waitScreen->activeSelf() != var) world().Trace({{"event", "wait"}, {"shown", var}});
+  waitScreen->SetActive(var);
 }
 
 void PopUp::ConnectionLostScreen(bool var) {
