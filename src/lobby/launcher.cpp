@@ -226,11 +226,22 @@ void Launcher::OnJoinedLobby() {
   if (!alreadyJoinedLobby) StartSequence(WaitLittle());
 }
 
+// A room server that speaks another version refuses the hello, so no lobby is ever joined: the
+// gate still runs, and tells the player to update or to wait for the maintenance to end.
+void Launcher::OnDisconnected(DisconnectCause cause) {
+  if (cause != DisconnectCause::InvalidVersion || alreadyJoinedLobby || WasOffline(world())) return;
+  versionRefused_ = true;
+  StartSequence(WaitLittle());
+}
+
 Sequence Launcher::WaitLittle() {
   alreadyJoinedLobby = true;
   co_await Wait(2);
   if (!WasOffline(world())) {
-    if (GameVersion == ApplicationVersion && !LeftRoom(world())) {
+    if (versionRefused_ && GameVersion != Maintenance) {
+      world().log().Info("the room server refused game version {}: update", ApplicationVersion);
+      OpenMenu("UpdateMenu");
+    } else if (GameVersion == ApplicationVersion && !LeftRoom(world())) {
       OpenMenu("Account");
     } else if (GameVersion == ApplicationVersion) {
       if (AccountManager* account = AccountManager::Instance(world())) StartSequence(account->LoginAfterLeftGame());

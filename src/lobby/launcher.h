@@ -112,6 +112,7 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   void OnCreateRoomFailed(int code, const std::string& message) override;
   void OnMasterClientSwitched(const Player& newMaster) override;
   void OnPlayerEnteredRoom(const Player& player) override;
+  void OnDisconnected(DisconnectCause cause) override;
 
  protected:
   void OnCreate() override;
@@ -146,6 +147,7 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   std::string connectedNick_;
   std::function<void()> afterReconnect_;
   bool reconnecting_ = false;
+  bool versionRefused_ = false;  // the room server refused our version at the hello
 };
 
 }  // namespace zirh
