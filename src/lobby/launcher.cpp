@@ -228,10 +228,20 @@ void Launcher::OnJoinedLobby() {
 
 // A room server that speaks another version refuses the hello, so no lobby is ever joined: the
 // gate still runs, and tells the player to update or to wait for the maintenance to end.
+// Any other lost connection (the match controller tells the player why) leaves the menus that
+// need one: back to the mode selection, to try again or play offline.
 void Launcher::OnDisconnected(DisconnectCause cause) {
-  if (cause != DisconnectCause::InvalidVersion || alreadyJoinedLobby || WasOffline(world())) return;
-  versionRefused_ = true;
-  StartSequence(WaitLittle());
+  if (cause == DisconnectCause::DisconnectByClientLogic || WasOffline(world())) return;
+  if (cause == DisconnectCause::InvalidVersion && !alreadyJoinedLobby) {
+    versionRefused_ = true;
+    StartSequence(WaitLittle());
+    return;
+  }
+  if (MenuManager* menus = MenuManager::Instance(world())) menus->CloseMenus();
+  ShowWait(false);
+  alreadyJoinedLobby = false;
+  connectedNick_.clear();
+  SetShown(SelectModePanel, true);
 }
 
 Sequence Launcher::WaitLittle() {
@@ -327,6 +337,13 @@ void Launcher::CreateRoom() {
 void Launcher::OnCreateRoomFailed(int, const std::string&) {
   OpenMenu("PlayMenu");
   if (PopUp* popUp = PopUp::Instance(world())) popUp->CouldntCreateRoom();
+}
+
+// A room that filled, closed or went between the list and the click: back to the list.
+void Launcher::OnJoinRoomFailed(int code, const std::string&) {
+  OpenMenu("PlayMenu");
+  PopUp* popUp = PopUp::Instance(world());
+  if (popUp && !popUp->RoomRequestRefused(code)) popUp->CouldntJoinRoom();
 }
 
 void Launcher::JoinRoom(const RoomInfo& info) {

@@ -110,6 +110,7 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   void OnJoinedRoom() override;
   void OnLeftRoom() override;
   void OnCreateRoomFailed(int code, const std::string& message) override;
+  void OnJoinRoomFailed(int code, const std::string& message) override;
   void OnMasterClientSwitched(const Player& newMaster) override;
   void OnPlayerEnteredRoom(const Player& player) override;
   void OnDisconnected(DisconnectCause cause) override;

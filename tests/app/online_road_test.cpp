@@ -130,5 +130,36 @@ TEST(OnlineRoadTest, TwoPlayersRegisterMeetInARoomPlayAndTheGuestStaysAsHost) {
   EXPECT_EQ(Road(b).back(), "scene Defend");
 }
 
+// The server goes away under a signed-out player in the menu: the player is told why and gets
+// the mode choice back, to try again or to play offline.
+TEST(OnlineRoadTest, ServerShutdownIsToldAndTheModeChoiceComesBack) {
+  ServerProcess server;
+  ASSERT_TRUE(server.ready()) << "zirh-server did not start; see " << server.dir / "server.log";
+  const auto script = server.dir / "shutdown.jsonl", trace = server.dir / "trace.jsonl";
+  std::ofstream(script) << R"({"await": {"event": "menu", "name": "SelectMode"}, "within": 10})" "\n"
+                        << R"({"click": "CheckConnectionAndPlay"})" "\n"
+                        << R"({"await": {"event": "menu", "name": "Account"}, "within": 20})" "\n"
+                        << R"({"await": {"event": "popup", "name": "ServerShutdown"}, "within": 30})" "\n"
+                        << R"({"await": {"event": "menu", "name": "SelectMode"}, "within": 5})" "\n";
+  ProcessResult player;
+  std::thread game([&] {
+    player = RunProcess(server.Game("player") + " --frame-time 0.02 --input " + script.string() + " --trace " + trace.string());
+  });
+  // Stopped once the player is in the sign-in menu.
+  for (int i = 0; i < 300; ++i) {
+    std::ifstream in(trace);
+    std::stringstream all;
+    all << in.rdbuf();
+    if (all.str().find(R"("name":"Account")") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  server.Stop();
+  game.join();
+  EXPECT_EQ(player.exitCode, 0) << player.err;
+  auto popUps = Events(TraceOf(trace), {{"event", "popup"}});
+  ASSERT_EQ(popUps.size(), 1u);
+  EXPECT_EQ(popUps[0]["title"], "Bilgi");
+}
+
 }  // namespace online_road_test
 }  // namespace zirh::test

@@ -74,6 +74,8 @@ int FromWire(wire::ErrorCode c) {
     case wire::ErrorCode::RoomClosed: return static_cast<int>(RoomErrorCode::RoomClosed);
     case wire::ErrorCode::RoomFull: return static_cast<int>(RoomErrorCode::RoomFull);
     case wire::ErrorCode::BadRoomName: return static_cast<int>(RoomErrorCode::BadRoomName);
+    case wire::ErrorCode::TooManySpawns: return static_cast<int>(RoomErrorCode::TooManySpawns);
+    case wire::ErrorCode::RateLimited: return static_cast<int>(RoomErrorCode::RateLimited);
     default: return static_cast<int>(RoomErrorCode::OperationNotAllowed);
   }
 }
@@ -521,6 +523,8 @@ struct RoomServiceEvents {
   }
   static void Handle(RoomService& s, const RequestFailedEvent& e) {
     s.world_.log().Warning("room service: {} refused: {}", wire::MessageTypeName(e.request), e.message);
+    int code = FromWire(e.code);
+    s.Notify([&](RoomCallbacks& c) { c.OnRequestFailed(code, e.message); });
   }
   static void Handle(RoomService& s, const PlayerEnteredEvent& e) {
     Player p{e.player.actor, e.player.nick, false, e.player.actor == s.link().Host()};
