@@ -22,8 +22,9 @@ TEST(MenuRoadScriptTest, OfflineFromLoadingToVictoryAndBackToTheOfflineTitle) {
     if (event == "killfeed" && line["killer"] == "Oyuncu") killedAsOyuncu = true;
     // A button is listed by what it does, not by its click sound.
     if (event == "menu" && line["name"] == "SelectMode") {
-      for (auto& w : line["widgets"])
+      for (auto& w : line["widgets"]) {
         if (w["name"] == "Online") EXPECT_EQ(w["call"], "CheckConnectionAndPlay");
+      }
     }
   }
   const std::vector<std::string> expected{
