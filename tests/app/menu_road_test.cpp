@@ -22,9 +22,8 @@ TEST(MenuRoadScriptTest, OfflineFromLoadingToVictoryAndBackToTheOfflineTitle) {
     if (event == "killfeed" && line["killer"] == "Oyuncu") killedAsOyuncu = true;
     // A button is listed by what it does, not by its click sound.
     if (event == "menu" && line["name"] == "SelectMode") {
-      for (auto& w : line["widgets"]) {
-        if (w["name"] == "Online") EXPECT_EQ(w["call"], "CheckConnectionAndPlay");
-      }
+      for (auto& w : line["widgets"])
+        EXPECT_TRUE(w["name"] != "Online" || w["call"] == "CheckConnectionAndPlay") << w.dump();
     }
   }
   const std::vector<std::string> expected{
