@@ -182,7 +182,7 @@ int RunGame(const AppOptions& o) {
     }
     // Online peers run on the wall clock so their messages meet in time; with a fixed frame
     // time too, once the menu has connected to a server, so game-time waits match the peers'.
-    const bool pacedOnline = realTime || (o.headless && !room.offlineMode() && room.IsConnected());
+    const bool pacedOnline = realTime || (o.headless && (o.online || (!room.offlineMode() && room.IsConnected())));
     if (!o.headless) {
       window.PaceFrame(world.clock().targetFrameRate);
     } else if (pacedOnline) {

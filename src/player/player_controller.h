@@ -154,6 +154,8 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   // Asks every machine to remove the pick-up, once: the tank's two colliders touch it both.
   bool Take(GameObject& pickup);
   void HideInBush(GameObject& bush);
+  void Repair();
+  double repairedAt_ = -1;  // the physics step of the last repair
   std::vector<Ref<GameObject>> taken_;
   void SetUpDrops();
   void SpawnBot();

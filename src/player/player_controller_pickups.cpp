@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/ally_turret.h"
+#include "ai/land.h"
 #include "match/game_manager.h"
 #include "match/killfeed.h"
 #include "platform/input/input.h"
@@ -119,7 +120,24 @@ void PlayerController::OnTriggerStay(Collider2D& other) {
     Heal(FV::healAmount);
   } else if (o.tag == Tags::Bush) {
     HideInBush(o);
+  } else if (o.tag == Tags::RepairLand && player && maxHealth > currentHealth) {
+    Repair();
   }
+}
+
+// Every physics step on the repair land, while its counter lasts: 0.5 health a second, taken
+// from the counter the match controller holds (a map has one repair land). Once a step, though
+// both of the tank's colliders touch the land.
+void PlayerController::Repair() {
+  const double step = world().clock().time();
+  if (step == repairedAt_) return;
+  repairedAt_ = step;
+  GameManager* gm = GameManager::Instance(world());
+  Land* land = gm ? gm->repairLand.get() : nullptr;
+  if (!land || land->effectCount <= 0) return;
+  const float amount = world().clock().fixedDeltaTime() * FV::healthMultiplier;
+  Heal(amount);
+  land->DecreaseCount(amount);
 }
 
 void PlayerController::HideInBush(GameObject& bush) {

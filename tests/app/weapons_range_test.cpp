@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/content_overlay.h"
 #include "app/run_process.h"
 #include "app/server_process.h"
 
@@ -33,18 +34,6 @@ double KillBound(const std::string& tank, double health) {
          pc["reloadTime"].get<double>() * (volleys / pc["magazineSize"].get<int>() + 1) + 2;
 }
 
-// The project's content with the range as the scene the game loads.
-fs::path RangeContent(const fs::path& dir) {
-  fs::path content = dir / "content";
-  fs::create_directories(content / "scenes");
-  for (const char* part : {"templates", "sprites", "data", "layers.json"})
-    fs::create_symlink(fs::path(ZIRH_SOURCE_DIR) / "content" / part, content / part);
-  // BaseDefense is the one map that puts the player's tank at the origin.
-  fs::copy_file(fs::path(ZIRH_SOURCE_DIR) / "tests" / "app" / "weapons_range" / "scenes" / "BaseDefense.json",
-                content / "scenes" / "BaseDefense.json");
-  return content;
-}
-
 TEST(WeaponsRangeTest, EveryTankAndBulletKindKillsTheEnemyAhead) {
   const std::string balanced = "<color=#429fde>Dengeli Tank</color>", spray = "<color=#2ecc70>Taramalı Tank</color>",
                     strong = "<color=#e74d3c>Güçlü Tank</color>", fast = "<color=#f4e2b5>Hızlı Tank</color>",
@@ -60,7 +49,8 @@ TEST(WeaponsRangeTest, EveryTankAndBulletKindKillsTheEnemyAhead) {
   };
   ServerProcess server;
   ASSERT_TRUE(server.ready()) << "zirh-server did not start; see " << server.dir / "server.log";
-  const fs::path content = RangeContent(server.dir);
+  // BaseDefense is the one map that puts the player's tank at the origin: the range takes its name.
+  const fs::path content = ContentOverlay(server.dir, "app/weapons_range/scenes");
   const fs::path script = server.dir / "fire.jsonl";
   std::ofstream(script) << R"({"await": {"event": "scene", "name": "BaseDefense"}, "within": 15})" "\n"
                         << R"({"at": 0.5, "key": "Space", "down": true})" "\n"
