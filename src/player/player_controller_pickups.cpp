@@ -121,21 +121,19 @@ void PlayerController::OnTriggerStay(Collider2D& other) {
   } else if (o.tag == Tags::Bush) {
     HideInBush(o);
   } else if (o.tag == Tags::RepairLand && player && maxHealth > currentHealth) {
-    Repair();
+    RepairOn();
   }
 }
 
-// Every physics step on the repair land, while its counter lasts: 0.5 health a second, taken
-// from the counter the match controller holds (a map has one repair land). Once a step, though
-// both of the tank's colliders touch the land.
-void PlayerController::Repair() {
-  const double step = world().clock().time();
-  if (step == repairedAt_) return;
-  repairedAt_ = step;
-  GameManager* gm = GameManager::Instance(world());
-  Land* land = gm ? gm->repairLand.get() : nullptr;
+void PlayerController::RepairOn() {
+  Land* land = gameManager ? gameManager->repairLand.get() : nullptr;
   if (!land || land->effectCount <= 0) return;
-  const float amount = world().clock().fixedDeltaTime() * FV::healthMultiplier;
+  // Both of the tank's colliders touch the land: it repairs once a step all the same.
+  const double now = world().clock().time();
+  if (now == repairedAt_) return;
+  repairedAt_ = now;
+  // The land heals at healthMultiplier a second and spends its counter at the same rate.
+  const float amount = world().clock().deltaTime() * healthMultiplier;
   Heal(amount);
   land->DecreaseCount(amount);
 }
@@ -262,7 +260,9 @@ Sequence PlayerController::StopDrop(Ref<GameObject> vehicle, std::string kind) {
 }
 
 void PlayerController::ForceStopDrop() {
-  if (drop) RoomService::Of(world()).Destroy(drop.get());
+  // A carried turret goes down with its tank, out of the ally count on every machine.
+  if (AllyTurret* turret = drop ? drop->GetComponent<AllyTurret>() : nullptr) turret->TakeDamage(turret->currentHealth);
+  else if (drop) RoomService::Of(world()).Destroy(drop.get());
   isDrop = false;
   if (playerCamera) playerCamera->gameObject().SetActive(true);
   EndDrop();
