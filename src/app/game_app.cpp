@@ -1,6 +1,7 @@
 // Running the game: content, world, trace, the mode, and the frame loop.
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -185,11 +186,14 @@ int RunGame(const AppOptions& o) {
       online->Step();
       if (online->failed()) return 4;
     }
+    // Online peers run on the wall clock so their messages meet in time; with a fixed frame
+    // time too, once the menu has connected to a server, so game-time waits match the peers'.
+    const bool pacedOnline = realTime || (o.headless && (o.online || (!room.offlineMode() && room.IsConnected())));
     if (!o.headless) {
       window.PaceFrame(world.clock().targetFrameRate);
-    } else if (realTime) {
-      // Online peers run on the wall clock so their messages meet in time.
-      next += std::chrono::microseconds(static_cast<int64_t>(fixedDt * 1e6));
+    } else if (pacedOnline) {
+      next = std::max(next + std::chrono::microseconds(static_cast<int64_t>(fixedDt * 1e6)),
+                      std::chrono::steady_clock::now() - std::chrono::milliseconds(200));
       std::this_thread::sleep_until(next);
     }
   }

@@ -222,8 +222,9 @@ void InputScript::Answer() {
     unchecked_ = heard_.size();
     if (it == heard_.end()) return;
     it->answered = true;
-    // Later lines count from the moment the event came; an await right after listens at once.
-    base_ = it->event.value("t", base_);
+    // Later lines count from the moment the event came, or from a later one an await before
+    // took (awaits in a row may be answered out of order); an await right after listens at once.
+    base_ = std::max(base_, it->event.value("t", base_));
     ++next_;
     armedAt_ = -1;
     Arm(base_);

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "lobby/launcher.h"
 #include "platform/net/room_service.h"
 #include "platform/scene/world.h"
 
@@ -30,7 +31,8 @@ bool ServerSettings(const AppOptions& options, ConnectSettings& settings, std::s
     why = "--server has no valid port: '" + options.server + "'";
     return false;
   }
-  if (!options.gameVersion.empty()) settings.gameVersion = options.gameVersion;
+  // The room server checks the version in the hello: by default the one this game is.
+  settings.gameVersion = options.gameVersion.empty() ? std::string(Launcher::ApplicationVersion) : options.gameVersion;
   return true;
 }
 

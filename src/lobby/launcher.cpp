@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_manager.h"
 #include "account/garage.h"
 #include "lobby/menu_manager.h"
@@ -225,11 +227,32 @@ void Launcher::OnJoinedLobby() {
   if (!alreadyJoinedLobby) StartSequence(WaitLittle());
 }
 
+// A room server that speaks another version refuses the hello, so no lobby is ever joined: the
+// gate still runs, and tells the player to update or to wait for the maintenance to end.
+// Any other lost connection (the match controller tells the player why) leaves the menus that
+// need one: back to the mode selection, to try again or play offline.
+void Launcher::OnDisconnected(DisconnectCause cause) {
+  if (cause == DisconnectCause::DisconnectByClientLogic || WasOffline(world())) return;
+  if (cause == DisconnectCause::InvalidVersion && !alreadyJoinedLobby) {
+    versionRefused_ = true;
+    StartSequence(WaitLittle());
+    return;
+  }
+  if (MenuManager* menus = MenuManager::Instance(world())) menus->CloseMenus();
+  ShowWait(false);
+  alreadyJoinedLobby = false;
+  connectedNick_.clear();
+  SetShown(SelectModePanel, true);
+}
+
 Sequence Launcher::WaitLittle() {
   alreadyJoinedLobby = true;
   co_await Wait(2);
   if (!WasOffline(world())) {
-    if (GameVersion == ApplicationVersion && !LeftRoom(world())) {
+    if (versionRefused_ && GameVersion != Maintenance) {
+      world().log().Info("the room server refused game version {}: update", ApplicationVersion);
+      OpenMenu("UpdateMenu");
+    } else if (GameVersion == ApplicationVersion && !LeftRoom(world())) {
       OpenMenu("Account");
     } else if (GameVersion == ApplicationVersion) {
       if (AccountManager* account = AccountManager::Instance(world())) StartSequence(account->LoginAfterLeftGame());
@@ -319,6 +342,13 @@ void Launcher::OnCreateRoomFailed(int, const std::string&) {
   if (PopUp* popUp = PopUp::Instance(world())) popUp->CouldntCreateRoom();
 }
 
+// A room that filled, closed or went between the list and the click: back to the list.
+void Launcher::OnJoinRoomFailed(int code, const std::string&) {
+  OpenMenu("PlayMenu");
+  PopUp* popUp = PopUp::Instance(world());
+  if (popUp && !popUp->RoomRequestRefused(code)) popUp->CouldntJoinRoom();
+}
+
 void Launcher::JoinRoom(const RoomInfo& info) {
   PlayHit();
   if (!info.isOpen) {
@@ -338,11 +368,29 @@ void Launcher::OnJoinedRoom() {
     for (Transform* row : playerListContent->children()) world().Destroy(&row->gameObject());
   for (const Player& player : room.PlayerList()) AddPlayerRow(player);
   SetHostControls();
+  TracePlayers();
 }
 
-void Launcher::OnMasterClientSwitched(const Player&) { SetHostControls(); }
+void Launcher::OnMasterClientSwitched(const Player&) {
+  SetHostControls();
+  TracePlayers();
+}
 
-void Launcher::OnPlayerEnteredRoom(const Player& player) { AddPlayerRow(player); }
+void Launcher::OnPlayerEnteredRoom(const Player& player) {
+  AddPlayerRow(player);
+  TracePlayers();
+}
+
+// The player list as it stands on screen, and whether this player may choose and start.
+void Launcher::TracePlayers() {
+  if (!world().tracing() || !playerListContent) return;
+  nlohmann::json names = nlohmann::json::array();
+  for (Transform* row : playerListContent->children())
+    if (auto* item = row->gameObject().GetComponent<PlayerListItem>(); item && !row->gameObject().pendingDestroy())
+      names.push_back(item->text ? item->text->text : item->player.nickName);
+  world().Trace({{"event", "players"}, {"count", names.size()}, {"names", names},
+                 {"host", RoomService::Of(world()).IsMasterClient()}});
+}
 
 void Launcher::SetHostControls() {
   const bool host = RoomService::Of(world()).IsMasterClient();
@@ -381,6 +429,7 @@ void Launcher::OnLeftRoom() {
 void Launcher::OnRoomListUpdate(const std::vector<RoomInfo>& changed) {
   if (!roomListContent) return;
   for (Transform* row : roomListContent->children()) world().Destroy(&row->gameObject());
+  nlohmann::json rows = nlohmann::json::array();
   for (const RoomInfo& info : changed) {
     if (info.removedFromList || roomListItemTemplate.empty()) continue;
     SpawnParams params;
@@ -390,8 +439,10 @@ void Launcher::OnRoomListUpdate(const std::vector<RoomInfo>& changed) {
     if (auto* item = row->GetComponent<RoomListItem>()) item->SetUp(info);
     if (!info.isOpen)
       if (auto* background = row->GetComponent<Image>()) background->color = Color{1, 0.2f, 0.2f, 1};
+    if (world().tracing()) rows.push_back({{"name", info.name}, {"players", info.playerCount}, {"open", info.isOpen}});
   }
   Stack(*roomListContent, 56);
+  if (world().tracing()) world().Trace({{"event", "rooms"}, {"count", rows.size()}, {"rooms", rows}});
 }
 
 void Launcher::Stack(Transform& content, float rowHeight) {
@@ -433,6 +484,7 @@ void Launcher::ShowMapRecord(const Text* choice, Image* image, Text* description
     if (image) image->sprite = mission.sprite;
     if (description) description->text = mission.description;
   }
+  world().Trace({{"event", "map"}, {"name", choice->text}});
 }
 
 void Launcher::StartGame() {

@@ -110,8 +110,10 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   void OnJoinedRoom() override;
   void OnLeftRoom() override;
   void OnCreateRoomFailed(int code, const std::string& message) override;
+  void OnJoinRoomFailed(int code, const std::string& message) override;
   void OnMasterClientSwitched(const Player& newMaster) override;
   void OnPlayerEnteredRoom(const Player& player) override;
+  void OnDisconnected(DisconnectCause cause) override;
 
  protected:
   void OnCreate() override;
@@ -129,6 +131,7 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   // Sets the picture and description of the entries titled as the chosen map.
   void ShowMapRecord(const Text* choice, Image* image, Text* description);
   void AddPlayerRow(const Player& player);
+  void TracePlayers();
   // The map drop-down and the start button work for the room host only.
   void SetHostControls();
   // The room list rows stack downwards from the top of their content.
@@ -145,6 +148,7 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   std::string connectedNick_;
   std::function<void()> afterReconnect_;
   bool reconnecting_ = false;
+  bool versionRefused_ = false;  // the room server refused our version at the hello
 };
 
 }  // namespace zirh

@@ -368,9 +368,16 @@ void GameManager::OnLeftRoom() {
   if (DontDestroy* root = DontDestroy::Instance(world())) world().Destroy(&root->gameObject());
 }
 
+// Why the room server ended the connection or refused a request reaches the player, in the
+// menu and in a match alike.
 void GameManager::OnDisconnected(DisconnectCause cause) {
-  if (Instance(world()) != this || cause != DisconnectCause::MaxCcuReached) return;
-  if (PopUp* popUp = PopUp::Instance(world())) popUp->ServerIsFull();
+  if (Instance(world()) != this) return;
+  if (PopUp* popUp = PopUp::Instance(world())) popUp->RoomDisconnected(cause);
+}
+
+void GameManager::OnRequestFailed(int code, const std::string&) {
+  if (Instance(world()) != this) return;
+  if (PopUp* popUp = PopUp::Instance(world())) popUp->RoomRequestRefused(code);
 }
 
 void GameManager::OnFailedToConnectToServer() {

@@ -135,6 +135,7 @@ class GameManager : public Component, public RoomCallbacks {
   void OnMasterClientSwitched(const Player& newMaster) override;
   void OnLeftRoom() override;
   void OnDisconnected(DisconnectCause cause) override;
+  void OnRequestFailed(int code, const std::string& message) override;
 
   void RPC_UpdateEnemyCount(int amount);
   void RPC_UpdateAllyCount(int amount);

@@ -3,8 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/world.h"
-
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/text.h"
@@ -57,6 +55,27 @@ const PopUpMessage kMessages[] = {
     {&PopUp::EnemyTank, "EnemyTank", "Bilgi", kBlack,
      "Düşman Tankı yakında oyuncular tarafından kullanılabilir olacak. Şuan satın alınamaz."},
     {&PopUp::ConnectionLost_, "ConnectionLost_", "Uyarı", kBlack, "Bağlantı koptu. Lütfen oyunu yeniden başlatın."},
+    {&PopUp::TooManyConnections, "TooManyConnections", "Bilgi", kBlack,
+     "Bu bağlantı adresinden sunucuya çok fazla oyuncu bağlı. Lütfen birkaç dakika sonra tekrar deneyin. Bu arada "
+     "çevrimdışı oynayabilirsiniz."},
+    {&PopUp::HelloTimeout, "HelloTimeout", "Hata", kRed,
+     "Sunucuyla bağlantı zamanında kurulamadı. Lütfen bağlantınızı kontrol edip tekrar deneyin."},
+    {&PopUp::TooSlow, "TooSlow", "Hata", kRed,
+     "Bağlantın oyunun hızına yetişemediği için sunucudan çıkarıldın. Lütfen bağlantını kontrol edip tekrar dene."},
+    {&PopUp::RateLimited, "RateLimited", "Uyarı", kBlack,
+     "Çok hızlı işlem yapıyorsun. Bazı hareketlerin sunucuya ulaşmadı; lütfen biraz yavaşla."},
+    {&PopUp::TooManySpawns, "TooManySpawns", "Uyarı", kBlack, "Bu odada çok fazla nesnen var. Yenileri oluşturulamadı."},
+    {&PopUp::ServerShutdown, "ServerShutdown", "Bilgi", kBlack,
+     "Sunucu kapatıldı. Lütfen birkaç dakika sonra tekrar deneyin. Bu arada çevrimdışı oynayabilirsiniz."},
+    {&PopUp::ServerUnreachable, "ServerUnreachable", "Hata", kRed,
+     "Sunucuya ulaşılamadı. Lütfen bağlantınızı kontrol edin veya çevrimdışı oynayın."},
+    {&PopUp::BadNick, "BadNick", "Hata", kRed,
+     "Kullanıcı adın sunucu tarafından kabul edilmedi. Lütfen başka bir kullanıcı adı seçin."},
+    {&PopUp::ProtocolError, "ProtocolError", "Hata", kRed,
+     "Sunucuyla iletişimde bir hata oluştu. Lütfen oyunu güncelleyip yeniden başlatın."},
+    {&PopUp::RoomFull, "RoomFull", "Hata", kBlack, "Bu oda dolu."},
+    {&PopUp::RoomNotFound, "RoomNotFound", "Hata", kBlack, "Bu oda artık yok."},
+    {&PopUp::CouldntJoinRoom, "CouldntJoinRoom", "Hata", kRed, "Odaya katılınamadı. Lütfen tekrar deneyin."},
 };
 }  // namespace
 
@@ -120,6 +139,41 @@ void PopUp::Show(void (PopUp::*message)()) {
     }
 }
 
+void PopUp::ShowOnce(void (PopUp::*message)()) {
+  for (const PopUpMessage& m : kMessages)
+    if (m.show == message && popUpWindow && popUpWindow->activeSelf() && description && description->text == m.description)
+      return;
+  Show(message);
+}
+
+void PopUp::RoomDisconnected(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::MaxCcuReached: return ServerIsFull();
+    case DisconnectCause::TooManyConnections: return TooManyConnections();
+    case DisconnectCause::HelloTimeout: return HelloTimeout();
+    case DisconnectCause::TooSlow: return TooSlow();
+    case DisconnectCause::ServerShutdown: return ServerShutdown();
+    case DisconnectCause::ClientTimeout: return ConnectionLost();
+    case DisconnectCause::ExceptionOnConnect: return ServerUnreachable();
+    case DisconnectCause::InvalidNickName: return BadNick();
+    case DisconnectCause::ProtocolError: return ProtocolError();
+    case DisconnectCause::InvalidVersion:
+    case DisconnectCause::DisconnectByClientLogic:
+    case DisconnectCause::None: return;
+  }
+}
+
+bool PopUp::RoomRequestRefused(int code) {
+  switch (static_cast<RoomErrorCode>(code)) {
+    case RoomErrorCode::RoomClosed: RoomAlreadyStarted(); return true;
+    case RoomErrorCode::RoomFull: RoomFull(); return true;
+    case RoomErrorCode::RoomNotFound: RoomNotFound(); return true;
+    case RoomErrorCode::TooManySpawns: ShowOnce(&PopUp::TooManySpawns); return true;
+    case RoomErrorCode::RateLimited: ShowOnce(&PopUp::RateLimited); return true;
+    default: return false;
+  }
+}
+
 void PopUp::UserTaken() { Show(&PopUp::UserTaken); }
 void PopUp::NoConnection() { Show(&PopUp::NoConnection); }
 void PopUp::ConnectionLost() { Show(&PopUp::ConnectionLost); }
@@ -148,5 +202,17 @@ void PopUp::BoughtBullet() { Show(&PopUp::BoughtBullet); }
 void PopUp::OpTank() { Show(&PopUp::OpTank); }
 void PopUp::EnemyTank() { Show(&PopUp::EnemyTank); }
 void PopUp::ConnectionLost_() { Show(&PopUp::ConnectionLost_); }
+void PopUp::TooManyConnections() { Show(&PopUp::TooManyConnections); }
+void PopUp::HelloTimeout() { Show(&PopUp::HelloTimeout); }
+void PopUp::TooSlow() { Show(&PopUp::TooSlow); }
+void PopUp::RateLimited() { Show(&PopUp::RateLimited); }
+void PopUp::TooManySpawns() { Show(&PopUp::TooManySpawns); }
+void PopUp::ServerShutdown() { Show(&PopUp::ServerShutdown); }
+void PopUp::ServerUnreachable() { Show(&PopUp::ServerUnreachable); }
+void PopUp::BadNick() { Show(&PopUp::BadNick); }
+void PopUp::ProtocolError() { Show(&PopUp::ProtocolError); }
+void PopUp::RoomFull() { Show(&PopUp::RoomFull); }
+void PopUp::RoomNotFound() { Show(&PopUp::RoomNotFound); }
+void PopUp::CouldntJoinRoom() { Show(&PopUp::CouldntJoinRoom); }
 
 }  // namespace zirh

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/room_types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
@@ -74,11 +75,33 @@ class PopUp : public Component {
   void EnemyTank();
   void ConnectionLost_();
 
+  // The room server's refusals and lost connections, told to the player.
+  void TooManyConnections();
+  void HelloTimeout();
+  void TooSlow();
+  void RateLimited();
+  void TooManySpawns();
+  void ServerShutdown();
+  void ServerUnreachable();
+  void BadNick();
+  void ProtocolError();
+  void RoomFull();
+  void RoomNotFound();
+  void CouldntJoinRoom();
+
+  // The message for why the room connection ended; none for a disconnection the game asked for
+  // or one the menu answers itself (another version: the version gate).
+  void RoomDisconnected(DisconnectCause cause);
+  // The message for a refused room request (RoomErrorCode); false when it has none.
+  bool RoomRequestRefused(int code);
+
  protected:
   void OnCreate() override;
 
  private:
   void Show(void (PopUp::*message)());
+  // As Show, but not again while the window already shows it (the server repeats some notices).
+  void ShowOnce(void (PopUp::*message)());
 };
 
 }  // namespace zirh

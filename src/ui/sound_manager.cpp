@@ -1,8 +1,11 @@
 // The sound effect controller.
 #include "ui/sound_manager.h"
 
+#include <algorithm>
+
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
+#include "platform/widgets/screen_widgets.h"
 
 namespace zirh {
 
@@ -29,6 +32,10 @@ void SoundManager::OnCreate() {
   // The first controller stays; a later copy (a map's own persistent root) stays silent.
   if (Instance(world())) return;
   world().SetInstance(this);
+  // A button's click sound is not what the button does, for scripts and the trace.
+  auto& feedback = world().Service<FeedbackCalls>().methods;
+  if (std::find(feedback.begin(), feedback.end(), "SoundManager.Play") == feedback.end())
+    feedback.push_back("SoundManager.Play");
   for (Sound& s : sounds) s.source = AddEntrySource(gameObject(), s.clip, s.volume, s.loop);
 }
 

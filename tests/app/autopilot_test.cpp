@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/run_process.h"
+#include "app/server_process.h"
 
 namespace zirh::test {
 
@@ -60,18 +61,14 @@ INSTANTIATE_TEST_SUITE_P(LobbyMaps, AutopilotMapTest,
 
 TEST(AutopilotRoomTest, FourAutopilotsOnALocalServerWinSaldiri) {
   using namespace autopilot_test;
-  const int port = 20000 + (getpid() + 7919) % 20000;
-  const std::string dir = "/tmp/zirh-autopilot-room-" + std::to_string(getpid());
-  pid_t serverPid = StartServer(ZIRH_SERVER_EXE, port, dir);
-  ASSERT_GE(serverPid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ServerProcess server;
+  ASSERT_TRUE(server.ready()) << "zirh-server did not start; see " << server.dir / "server.log";
   // Each waits for the victory and a moment more, so the last count reaches everybody first.
   const fs::path script = Script("room", R"({"await": {"event": "match", "result": "victory"}, "within": 240})"
                                          "\n"
                                          R"({"at": 2, "press": "F12"})"
                                          "\n");
-  const std::string game = std::string(ZIRH_EXE) + " --headless --autopilot --online --server 127.0.0.1:" +
-                           std::to_string(port) + " --input " + script.string();
+  const std::string game = server.Game("room") + " --autopilot --online --input " + script.string();
   std::vector<ProcessResult> results(4);
   std::vector<std::thread> players;
   players.emplace_back([&] {
@@ -84,9 +81,8 @@ TEST(AutopilotRoomTest, FourAutopilotsOnALocalServerWinSaldiri) {
     });
   }
   for (auto& t : players) t.join();
-  StopServer(serverPid);
+  server.Stop();
   fs::remove(script);
-  fs::remove_all(dir);
 
   for (int k = 0; k < 4; ++k) {
     ASSERT_EQ(results[k].exitCode, 0) << "player " << k << ": " << results[k].err;

@@ -5,25 +5,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <thread>
-
 #include "app/run_process.h"
+#include "app/server_process.h"
 
 namespace zirh::test {
 
 TEST(EconomyRoadTest, ANewAccountBuysTheRedTankPlaysItAndFindsItsRowOnTheRoomsBoard) {
-  const int port = 20000 + (getpid() * 7) % 20000;
-  const std::string dir = "/tmp/zirh-economy-" + std::to_string(getpid());
-  pid_t serverPid = StartServer(ZIRH_SERVER_EXE, port, dir, port + 1);
-  ASSERT_GE(serverPid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  const std::string backend = "http://127.0.0.1:" + std::to_string(port + 1);
+  ServerProcess server;
+  ASSERT_TRUE(server.ready());
   const std::string script = std::string(ZIRH_SOURCE_DIR) + "/tests/app/scripts/online_shop_road.jsonl";
-  auto r = RunProcess("ZIRH_BACKEND_URL=" + backend + " ZIRH_CONNECTION_CHECK_URL=" + backend + "/healthz " +
-                      std::string(ZIRH_EXE) + " --headless --online --seed 1 --server 127.0.0.1:" +
-                      std::to_string(port) + " --input " + script + " --trace -");
-  StopServer(serverPid);
-  system(("rm -rf " + dir).c_str());
+  auto r = RunProcess("ZIRH_CONNECTION_CHECK_URL=http://127.0.0.1:" + std::to_string(server.httpPort) + "/healthz " +
+                      server.Game("Kaptan") + " --online --seed 1 --input " + script + " --trace -");
+  server.Stop();
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   bool bought = false;

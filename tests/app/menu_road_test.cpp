@@ -20,6 +20,11 @@ TEST(MenuRoadScriptTest, OfflineFromLoadingToVictoryAndBackToTheOfflineTitle) {
     if (event == "scene" || event == "menu") road.push_back(event + " " + line["name"].get<std::string>());
     if (event == "match") road.push_back("match " + line["result"].get<std::string>());
     if (event == "killfeed" && line["killer"] == "Oyuncu") killedAsOyuncu = true;
+    // A button is listed by what it does, not by its click sound.
+    if (event == "menu" && line["name"] == "SelectMode") {
+      for (auto& w : line["widgets"])
+        EXPECT_TRUE(w["name"] != "Online" || w["call"] == "CheckConnectionAndPlay") << w.dump();
+    }
   }
   const std::vector<std::string> expected{
       "scene Loading",     "scene SampleScene", "menu SelectMode",   "menu OfflineTitle", "menu OfflineRoom",

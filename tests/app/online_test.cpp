@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "app/run_process.h"
+#include "app/server_process.h"
 
 namespace zirh::test {
 
@@ -28,28 +28,24 @@ std::set<int> TankOwners(const std::string& traceFile) {
 }  // namespace
 
 TEST(OnlineTest, TwoGamesPlayWarThroughTheServer) {
-  const int port = 20000 + getpid() % 20000;
-  const std::string dir = "/tmp/zirh-online-" + std::to_string(getpid());
-  pid_t serverPid = StartServer(ZIRH_SERVER_EXE, port, dir);
-  ASSERT_GE(serverPid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::string game = std::string(ZIRH_EXE) + " --headless --online --server 127.0.0.1:" + std::to_string(port);
+  ServerProcess server;
+  ASSERT_TRUE(server.ready()) << "zirh-server did not start; see " << server.dir / "server.log";
+  const std::string game = server.Game("bots") + " --online";
+  const std::string hostTrace = (server.dir / "host.jsonl").string(), guestTrace = (server.dir / "guest.jsonl").string();
   ProcessResult host, guest;
   std::thread hostThread([&] {
-    host = RunProcess(game + " --nick Ev --create-room Oda --start War --wait-players 2 --seconds 12 --trace " + dir + "-host.jsonl");
+    host = RunProcess(game + " --nick Ev --create-room Oda --start War --wait-players 2 --seconds 12 --trace " + hostTrace);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  guest = RunProcess(game + " --nick Misafir --join-room Oda --seconds 11 --trace " + dir + "-guest.jsonl");
+  guest = RunProcess(game + " --nick Misafir --join-room Oda --seconds 11 --trace " + guestTrace);
   hostThread.join();
-  StopServer(serverPid);
 
   EXPECT_EQ(host.exitCode, 0) << host.err;
   EXPECT_EQ(guest.exitCode, 0) << guest.err;
-  auto hostOwners = TankOwners(dir + "-host.jsonl");
-  auto guestOwners = TankOwners(dir + "-guest.jsonl");
+  auto hostOwners = TankOwners(hostTrace);
+  auto guestOwners = TankOwners(guestTrace);
   EXPECT_EQ(hostOwners.size(), 2u);
   EXPECT_EQ(guestOwners, hostOwners);
-  system(("rm -rf " + dir + " " + dir + "-host.jsonl " + dir + "-guest.jsonl").c_str());
 }
 
 }  // namespace zirh::test

@@ -41,25 +41,6 @@ inline ProcessResult RunProcess(const std::string& command) {
   return r;
 }
 
-// Starts zirh-server on loopback (the room server on the port; the HTTP API on httpPort, or none
-// reachable with 0) with its data in dir; returns its process id, or -1. Stop it with StopServer.
-inline pid_t StartServer(const std::string& serverExe, int port, const std::string& dir, int httpPort = 0) {
-  const std::string command = serverExe + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
-                              " --http-port " + std::to_string(httpPort) + " --data-dir " + dir;
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", ("exec " + command + " >/dev/null 2>&1").c_str(), nullptr);
-    _exit(127);
-  }
-  return pid;
-}
-
-inline void StopServer(pid_t pid) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
 // The JSON objects of a trace, one a line.
 inline std::vector<nlohmann::json> Lines(const std::string& out) {
   std::vector<nlohmann::json> lines;

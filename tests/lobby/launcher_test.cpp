@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "game/game_fixture.h"
+#include "support/scene_path.h"
 #include "lobby/menu.h"
 #include "lobby/room_list_item.h"
 #include "platform/cloud/cloud_services.h"
@@ -47,17 +48,11 @@ struct LauncherTest : GameFixture {
   }
   // Inactive panels too: the path is looked up below the scene's root object.
   GameObject* At(const std::string& path) {
-    auto slash = path.find('/');
-    GameObject* root = world->Find(path.substr(0, slash));
-    Transform* found = root && slash != std::string::npos ? root->transform().Find(path.substr(slash + 1)) : nullptr;
-    GameObject* o = slash == std::string::npos ? root : found ? &found->gameObject() : nullptr;
+    GameObject* o = ObjectAt(*world, path);
     EXPECT_NE(o, nullptr) << path;
     return o;
   }
-  bool Shown(const std::string& path) {
-    GameObject* o = At(path);
-    return o && o->activeInHierarchy();
-  }
+  bool Shown(const std::string& path) { return At(path) && ShownAt(*world, path); }
   void Click(const std::string& path) {
     GameObject* o = At(path);
     ASSERT_NE(o, nullptr);

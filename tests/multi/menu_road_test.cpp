@@ -13,6 +13,7 @@
 #include "lobby/player_list_item.h"
 #include "lobby/room_list_item.h"
 #include "multi/multi_fixture.h"
+#include "support/scene_path.h"
 #include "platform/cloud/cloud_services.h"
 #include "player/player_controller.h"
 #include "platform/store/memory_credential_store.h"
@@ -56,17 +57,8 @@ struct MenuRoadTest : MultiFixture {
   template <class P> bool Wait(P done, double seconds = 15) {
     return UntilAnswered(done, seconds);
   }
-  static GameObject* At(Machine& m, const std::string& path) {
-    auto slash = path.find('/');
-    GameObject* root = m.world->Find(path.substr(0, slash));
-    if (!root || slash == std::string::npos) return root;
-    Transform* t = root->transform().Find(path.substr(slash + 1));
-    return t ? &t->gameObject() : nullptr;
-  }
-  static bool Shown(Machine& m, const std::string& path) {
-    GameObject* o = At(m, path);
-    return o && o->activeInHierarchy();
-  }
+  static GameObject* At(Machine& m, const std::string& path) { return ObjectAt(*m.world, path); }
+  static bool Shown(Machine& m, const std::string& path) { return ShownAt(*m.world, path); }
   static void Click(Machine& m, const std::string& path) {
     GameObject* o = At(m, path);
     ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not on screen";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -75,8 +76,8 @@ struct Machine {
 class MultiFixture : public ::testing::Test {
  protected:
   static constexpr uint16_t kPort = 47770;
-  explicit MultiFixture(int maxPlayers = 2000)
-      : serverTransport_(net_), server_(Config(maxPlayers), serverTransport_) {
+  explicit MultiFixture(int maxPlayers = 2000) : MultiFixture(Config(maxPlayers)) {}
+  explicit MultiFixture(server::RoomServerConfig config) : serverTransport_(net_), server_(config, serverTransport_) {
     std::string error;
     EXPECT_TRUE(server_.Start(error)) << error;
   }
@@ -93,14 +94,19 @@ class MultiFixture : public ::testing::Test {
     return cfg;
   }
 
-  Machine& AddMachine(const std::string& nick) {
+  // `address` is where the server sees the machine connect from; empty gives each its own.
+  // `before` runs on the new world before it connects.
+  Machine& AddMachine(const std::string& nick, const std::string& address = {},
+                      const std::function<void(World&)>& before = {}) {
     auto m = std::make_unique<Machine>();
     m->world = std::make_unique<World>(MultiContent(), machines_.size() + 1, nick);
     m->world->log().echo = false;
     m->room().SetNickName(nick);
     m->room().AddCallbackTarget(&m->notes);
+    if (before) before(*m->world);
     MemoryNetwork* net = &net_;
-    auto connection = std::make_unique<RoomConnection>([net] { return std::make_unique<MemoryClientTransport>(*net); });
+    auto connection = std::make_unique<RoomConnection>(
+        [net, address] { return std::make_unique<MemoryClientTransport>(*net, address); });
     ConnectSettings settings;
     settings.port = kPort;
     settings.gameVersion = "1.0";

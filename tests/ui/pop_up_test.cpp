@@ -28,7 +28,8 @@ struct PopUpTest : GameFixture {
 
 TEST_F(PopUpTest, EveryMessageShowsItsOwnTextsWithTamamAndTheNotification) {
   Start("SampleScene");
-  EXPECT_EQ(PopUp::Messages().size(), 28u);
+  // The 28 messages of the game's menus and matches, and 12 for the room server's refusals.
+  EXPECT_EQ(PopUp::Messages().size(), 40u);
   for (const PopUpMessage& m : PopUp::Messages()) {
     Notification()->Stop();
     popUp()->popUpWindow->SetActive(false);
@@ -110,6 +111,40 @@ TEST_F(PopUpTest, OverlaysShowAndHide) {
   popUp()->connectionLostScreen->transform().Find("Button")->gameObject().GetComponent<Button>()->Click();
   EXPECT_FALSE(popUp()->connectionLostScreen->activeSelf());
   ExpectNoErrors();
+}
+
+// Every way a room connection can end: the message the player gets, or none where the game
+// ended it itself or answers it with a menu (another version: the version gate).
+TEST_F(PopUpTest, EveryDisconnectCauseHasItsMessageOrNone) {
+  Start("War");
+  const std::pair<DisconnectCause, const char*> cases[] = {
+      {DisconnectCause::None, ""},
+      {DisconnectCause::MaxCcuReached, "ServerIsFull"},
+      {DisconnectCause::InvalidVersion, ""},
+      {DisconnectCause::InvalidNickName, "BadNick"},
+      {DisconnectCause::ProtocolError, "ProtocolError"},
+      {DisconnectCause::ServerShutdown, "ServerShutdown"},
+      {DisconnectCause::DisconnectByClientLogic, ""},
+      {DisconnectCause::ClientTimeout, "ConnectionLost"},
+      {DisconnectCause::ExceptionOnConnect, "ServerUnreachable"},
+      {DisconnectCause::TooManyConnections, "TooManyConnections"},
+      {DisconnectCause::HelloTimeout, "HelloTimeout"},
+      {DisconnectCause::TooSlow, "TooSlow"},
+  };
+  for (auto [cause, name] : cases) {
+    trace.clear();
+    popUp()->RoomDisconnected(cause);
+    const std::string shown = trace.empty() ? "" : trace.back()["name"].get<std::string>();
+    EXPECT_EQ(shown, name) << DisconnectCauseName(cause);
+  }
+  // A refused join names its reason; a refusal the player cannot act on shows nothing.
+  EXPECT_TRUE(popUp()->RoomRequestRefused(static_cast<int>(RoomErrorCode::RoomClosed)));
+  EXPECT_EQ(trace.back()["name"], "RoomAlreadyStarted");
+  EXPECT_TRUE(popUp()->RoomRequestRefused(static_cast<int>(RoomErrorCode::RoomFull)));
+  EXPECT_EQ(trace.back()["name"], "RoomFull");
+  trace.clear();
+  EXPECT_FALSE(popUp()->RoomRequestRefused(static_cast<int>(RoomErrorCode::OperationNotAllowed)));
+  EXPECT_TRUE(trace.empty());
 }
 
 TEST_F(PopUpTest, MapsOwnPersistentRootKeepsTheFirstPopUp) {

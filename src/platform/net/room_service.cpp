@@ -74,6 +74,8 @@ int FromWire(wire::ErrorCode c) {
     case wire::ErrorCode::RoomClosed: return static_cast<int>(RoomErrorCode::RoomClosed);
     case wire::ErrorCode::RoomFull: return static_cast<int>(RoomErrorCode::RoomFull);
     case wire::ErrorCode::BadRoomName: return static_cast<int>(RoomErrorCode::BadRoomName);
+    case wire::ErrorCode::TooManySpawns: return static_cast<int>(RoomErrorCode::TooManySpawns);
+    case wire::ErrorCode::RateLimited: return static_cast<int>(RoomErrorCode::RateLimited);
     default: return static_cast<int>(RoomErrorCode::OperationNotAllowed);
   }
 }
@@ -191,13 +193,19 @@ bool RoomService::ConnectWith(std::unique_ptr<RoomConnection> connection, const 
   return true;
 }
 
-void RoomService::Disconnect() { link().Disconnect(); }
+void RoomService::Disconnect() {
+  lobbyWanted_ = false;
+  link().Disconnect();
+}
 
 bool RoomService::IsConnected() const { return link().IsConnected(); }
 
 // --- lobby and rooms ------------------------------------------------------------------------
 
-bool RoomService::JoinLobby() { return link().JoinLobby(); }
+bool RoomService::JoinLobby() {
+  lobbyWanted_ = true;
+  return link().JoinLobby();
+}
 
 bool RoomService::InLobby() const { return link().InLobby(); }
 
@@ -465,6 +473,7 @@ struct RoomServiceEvents {
   }
   static void Handle(RoomService& s, const DisconnectedEvent& e) {
     DisconnectCause cause = FromWire(e.cause);
+    s.lobbyWanted_ = false;
     s.world_.log().Info("room service: disconnected ({}) {}", DisconnectCauseName(cause), e.message);
     s.LeftRoomCleanup();
     s.Notify([cause](RoomCallbacks& c) { c.OnDisconnected(cause); });
@@ -499,6 +508,9 @@ struct RoomServiceEvents {
   }
   static void Handle(RoomService& s, const RoomLeftEvent&) {
     s.LeftRoomCleanup();
+    // A player who came from the lobby goes back to it: its room list, and the notification
+    // the menu waits for after a match.
+    if (s.lobbyWanted_ && !s.offlineMode() && s.link().IsConnected()) s.link().JoinLobby();
     s.Notify([](RoomCallbacks& c) { c.OnLeftRoom(); });
   }
   static void Handle(RoomService& s, const CreateRoomFailedEvent& e) {
@@ -511,6 +523,8 @@ struct RoomServiceEvents {
   }
   static void Handle(RoomService& s, const RequestFailedEvent& e) {
     s.world_.log().Warning("room service: {} refused: {}", wire::MessageTypeName(e.request), e.message);
+    int code = FromWire(e.code);
+    s.Notify([&](RoomCallbacks& c) { c.OnRequestFailed(code, e.message); });
   }
   static void Handle(RoomService& s, const PlayerEnteredEvent& e) {
     Player p{e.player.actor, e.player.nick, false, e.player.actor == s.link().Host()};
@@ -524,6 +538,7 @@ struct RoomServiceEvents {
     Player host{e.host, {}, e.host == s.link().Actor(), true};
     for (auto& p : s.link().Players())
       if (p.actor == e.host) host.nickName = p.nick;
+    s.world_.Trace({{"event", "host"}, {"actor", host.actorNumber}, {"nick", host.nickName}, {"local", host.isLocal}});
     s.Notify([&](RoomCallbacks& c) { c.OnMasterClientSwitched(host); });
   }
   static void Handle(RoomService&, const RoomOpenChangedEvent&) {}

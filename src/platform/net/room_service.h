@@ -127,6 +127,7 @@ class RoomService : public WorldSystem {
   int nextSceneViewId_ = 1;
   std::vector<RoomCallbacks*> callbacks_;
   size_t rpcsDropped_ = 0;
+  bool lobbyWanted_ = false;  // the player joined the lobby on this connection
   struct Sample;
   std::unordered_map<int, std::unique_ptr<Sample>> samples_;
 };

@@ -61,6 +61,8 @@ enum class RoomErrorCode {
   RoomFull = 32765,
   BadRoomName = 32762,
   OperationNotAllowed = -2,
+  TooManySpawns = -3,  // over the server's bound of objects one player keeps in a room
+  RateLimited = -4,    // calls or spawns faster than the server takes from one player
 };
 
 // Notifications of the room service; a component derives from this and registers itself.
@@ -79,6 +81,8 @@ class RoomCallbacks {
   virtual void OnPlayerEnteredRoom(const Player& /*player*/) {}
   virtual void OnPlayerLeftRoom(const Player& /*player*/) {}
   virtual void OnDisconnected(DisconnectCause /*cause*/) {}
+  // A request other than creating or joining a room was refused (code: RoomErrorCode).
+  virtual void OnRequestFailed(int /*code*/, const std::string& /*message*/) {}
 };
 
 }  // namespace zirh

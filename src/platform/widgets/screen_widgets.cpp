@@ -133,12 +133,18 @@ ScreenWidgets::ScreenWidgets(World& world) {
       for (Selectable* s : o.GetComponents<Selectable>()) add(*s);
     });
 
+  const FeedbackCalls* feedback = world.FindService<FeedbackCalls>();
   for (size_t i = 0; i < widgets_.size(); ++i) {
     ScreenWidget& w = widgets_[i];
     const Selectable& s = *w.widget;
     const GameObject& o = s.gameObject();
     w.text = VisibleText(s);
-    for (const WidgetCall* call : BoundCalls(s)) {
+    std::vector<const WidgetCall*> calls = BoundCalls(s);
+    if (feedback)
+      std::stable_partition(calls.begin(), calls.end(), [&](const WidgetCall* c) {
+        return std::find(feedback->methods.begin(), feedback->methods.end(), c->method) == feedback->methods.end();
+      });
+    for (const WidgetCall* call : calls) {
       std::string argument = ArgumentOf(*call);
       std::string suffix = argument.empty() ? "" : "(" + argument + ")";
       w.calls.push_back(call->method.substr(call->method.find('.') + 1) + suffix);

@@ -17,12 +17,19 @@ namespace zirh {
 class World;
 class Selectable;
 
+// Bound calls that only answer a click (its sound), as "Component.Operation", named by the game:
+// a widget is listed by what it does, the first of its other calls.
+struct FeedbackCalls {
+  std::vector<std::string> methods;
+};
+
 struct ScreenWidget {
   Selectable* widget = nullptr;
   Vec2 centre;       // screen pixels
   std::string name;  // the object's name
   std::string text;  // the text it shows
-  // Its bound calls, the one a click makes first: "Operation" or "Operation(argument)".
+  // Its bound calls, what it does first and feedback calls last: "Operation" or
+  // "Operation(argument)".
   std::vector<std::string> calls;
   // "Component.Operation" forms of the same calls, in the same order.
   std::vector<std::string> qualifiedCalls;
