@@ -1,6 +1,7 @@
 // Component: the base of every behaviour, with the lifecycle hooks the world calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/scene/ref.h"
@@ -70,6 +71,10 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
+  // Places in the world's lists, so that destruction clears them without a search.
+  size_t worldSlot_ = kNoSlot;
+  size_t firstFrameSlot_ = kNoSlot;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
 };
 
 // The doors through which the platform modules (physics) deliver notifications.
