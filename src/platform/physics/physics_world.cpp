@@ -146,4 +146,6 @@ void PhysicsWorld::FixedStep(float h) { impl_->Step(h); }
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& object) { impl_->Forget(object); }
 
+void PhysicsWorld::OnComponentAdded(Component& component) { impl_->OnComponentAdded(component); }
+
 }  // namespace zirh

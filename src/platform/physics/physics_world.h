@@ -30,6 +30,7 @@
 namespace zirh {
 
 class Collider2D;
+class Component;
 class GameObject;
 class Rigidbody2D;
 class Transform;
@@ -96,6 +97,7 @@ class PhysicsWorld : public WorldSystem {
 
   void FixedStep(float h) override;
   void OnObjectDestroyed(GameObject& object) override;
+  void OnComponentAdded(Component& component) override;
 
   detail::PhysicsImpl& impl() { return *impl_; }
 

@@ -33,6 +33,8 @@ class Component {
   bool isActiveAndEnabled() const;
 
   virtual const TypeInfo& Type() const = 0;
+  // Whether OnTriggerStay does anything: physics walks only the pairs where a side does.
+  virtual bool HandlesTriggerStay() const { return true; }
 
   template <class T> T* GetComponent() const;
 

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -85,10 +86,15 @@ class TypeRegistry {
 
 }  // namespace zirh
 
+// HandlesTriggerStay: whether the class or a base between it and Component overrides
+// OnTriggerStay, read from the type of the member it names.
 #define ZIRH_COMPONENT(Class)                                                 \
  public:                                                                      \
   static const ::zirh::TypeInfo& StaticType();                                \
   const ::zirh::TypeInfo& Type() const override { return StaticType(); }     \
+  bool HandlesTriggerStay() const override {                                  \
+    return !std::is_same_v<decltype(&Class::OnTriggerStay), void (::zirh::Component::*)(::zirh::Collider2D&)>; \
+  }                                                                           \
   static void Describe(::zirh::TypeBuilder<Class>& t);
 
 #define ZIRH_RECORD(Record) static void Describe(::zirh::FieldList<Record>& t);

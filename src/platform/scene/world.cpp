@@ -228,6 +228,7 @@ void World::OnActiveChanged(GameObject& o) {
 }
 
 void World::OnComponentAdded(Component& c) {
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentAdded(c);
   if (!c.object_->live_) return;
   AddComponentSlot(c);
   if (c.object_->activeInHierarchy()) Awaken(*c.object_);
