@@ -16,6 +16,9 @@ class Collider2D;
 struct Collision2D;
 struct TypeInfo;
 
+// The every-frame calls, as bit positions.
+enum FrameHook : unsigned { kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kFrameHookCount };
+
 class Component {
  public:
   Component() = default;
@@ -35,6 +38,9 @@ class Component {
   virtual const TypeInfo& Type() const = 0;
   // Whether OnTriggerStay does anything: physics walks only the pairs where a side does.
   virtual bool HandlesTriggerStay() const { return true; }
+  // Which of FixedUpdate, Update and LateUpdate do anything (bits by FrameHook): the world
+  // calls each only on the components that have it.
+  virtual unsigned FrameHooks() const { return (1u << kFrameHookCount) - 1; }
 
   template <class T> T* GetComponent() const;
 
@@ -74,9 +80,9 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
   // Places in the world's lists, so that destruction clears them without a search.
-  size_t worldSlot_ = kNoSlot;
-  size_t firstFrameSlot_ = kNoSlot;
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t hookSlots_[kFrameHookCount] = {kNoSlot, kNoSlot, kNoSlot};
+  size_t firstFrameSlot_ = kNoSlot;
 };
 
 // The doors through which the platform modules (physics) deliver notifications.

@@ -86,14 +86,20 @@ class TypeRegistry {
 
 }  // namespace zirh
 
-// HandlesTriggerStay: whether the class or a base between it and Component overrides
-// OnTriggerStay, read from the type of the member it names.
+// HandlesTriggerStay and FrameHooks: whether the class or a base between it and Component
+// overrides those calls, read from the types of the members they name.
 #define ZIRH_COMPONENT(Class)                                                 \
  public:                                                                      \
   static const ::zirh::TypeInfo& StaticType();                                \
   const ::zirh::TypeInfo& Type() const override { return StaticType(); }     \
   bool HandlesTriggerStay() const override {                                  \
     return !std::is_same_v<decltype(&Class::OnTriggerStay), void (::zirh::Component::*)(::zirh::Collider2D&)>; \
+  }                                                                           \
+  unsigned FrameHooks() const override {                                      \
+    using Plain = void (::zirh::Component::*)();                              \
+    return (std::is_same_v<decltype(&Class::FixedUpdate), Plain> ? 0u : 1u << ::zirh::kFixedUpdateHook) | \
+           (std::is_same_v<decltype(&Class::Update), Plain> ? 0u : 1u << ::zirh::kUpdateHook) |           \
+           (std::is_same_v<decltype(&Class::LateUpdate), Plain> ? 0u : 1u << ::zirh::kLateUpdateHook);    \
   }                                                                           \
   static void Describe(::zirh::TypeBuilder<Class>& t);
 

@@ -46,14 +46,14 @@ void World::Frame(float dt) {
   while (clock_.fixedTime_ + h <= clock_.time_ + 1e-7) {
     clock_.fixedTime_ += h;
     clock_.inFixedStep_ = true;
-    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+    ForEachRunning(kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
     for (WorldSystem* s : Systems()) s->FixedStep(h);
     clock_.inFixedStep_ = false;
   }
 
-  ForEachRunning([](Component& c) { c.Update(); });
+  ForEachRunning(kUpdateHook, [](Component& c) { c.Update(); });
   sequences_.ResumeDue();
-  ForEachRunning([](Component& c) { c.LateUpdate(); });
+  ForEachRunning(kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
   ProcessTimedDestroys();
   LoadPendingScene();
   DestroyMarked();
@@ -66,10 +66,11 @@ void World::RunFor(double seconds, float dt) {
   while (clock_.time_ < end) Frame(dt);
 }
 
-template <class F> void World::ForEachRunning(F&& f) {
-  const size_t n = components_.size();  // components added meanwhile have not started
+template <class F> void World::ForEachRunning(FrameHook hook, F&& f) {
+  const std::vector<Component*>& list = hooked_[hook];
+  const size_t n = list.size();  // components added meanwhile have not started
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (!c || !c->started_ || c->destroyed_ || !c->enabled_) continue;
     if (!c->object_->activeInHierarchy()) continue;
     f(*c);
@@ -108,8 +109,12 @@ void World::RunFirstFrames() {
 }
 
 void World::AddComponentSlot(Component& c) {
-  c.worldSlot_ = components_.size();
-  components_.push_back(&c);
+  const unsigned hooks = c.FrameHooks();
+  for (unsigned h = 0; h < kFrameHookCount; ++h) {
+    if (!(hooks & (1u << h))) continue;
+    c.hookSlots_[h] = hooked_[h].size();
+    hooked_[h].push_back(&c);
+  }
 }
 
 void World::QueueFirstFrame(Component& c) {
@@ -127,9 +132,10 @@ void World::DropSlots(Component& c) {
     if (c.firstFrameSlot_ < list.size() && list[c.firstFrameSlot_] == &c) list[c.firstFrameSlot_] = nullptr;
     c.firstFrameSlot_ = Component::kNoSlot;
   }
-  if (c.worldSlot_ != Component::kNoSlot) {
-    components_[c.worldSlot_] = nullptr;
-    c.worldSlot_ = Component::kNoSlot;
+  for (unsigned h = 0; h < kFrameHookCount; ++h) {
+    if (c.hookSlots_[h] == Component::kNoSlot) continue;
+    hooked_[h][c.hookSlots_[h]] = nullptr;
+    c.hookSlots_[h] = Component::kNoSlot;
     ++deadSlots_;
   }
 }
@@ -343,10 +349,15 @@ void World::DestroyNow(GameObject& root) {
 void World::DiscardUnstarted(GameObject& root) { DestroyNow(root); }
 
 void World::Compact() {
-  if (deadSlots_ < 256 && deadSlots_ * 4 < objects_.size() + components_.size()) return;
-  std::erase(components_, nullptr);
+  size_t slots = objects_.size();
+  for (auto& list : hooked_) slots += list.size();
+  // A quarter of the lists dead before a pass over them: the pass costs each slot O(1) overall.
+  if (deadSlots_ < 64 || deadSlots_ * 4 < slots) return;
+  for (unsigned h = 0; h < kFrameHookCount; ++h) {
+    std::erase(hooked_[h], nullptr);
+    for (size_t i = 0; i < hooked_[h].size(); ++i) hooked_[h][i]->hookSlots_[h] = i;
+  }
   std::erase_if(objects_, [](auto& p) { return !p; });
-  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldSlot_ = i;
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldSlot_ = i;
   deadSlots_ = 0;
 }

@@ -139,7 +139,7 @@ class World {
   void QueueFirstFrame(Component& component);
   // Clears the destroyed component from the lists it sits in.
   void DropSlots(Component& component);
-  template <class F> void ForEachRunning(F&& f);
+  template <class F> void ForEachRunning(FrameHook hook, F&& f);
   void ProcessTimedDestroys();
   void DestroyMarked();
   void DestroyNow(GameObject& object);
@@ -155,7 +155,8 @@ class World {
   Log log_;
   SequenceScheduler sequences_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
-  std::vector<Component*> components_;               // creation order; null once destroyed
+  // By frame hook, the components that have it; creation order; null once destroyed.
+  std::vector<Component*> hooked_[kFrameHookCount];
   std::vector<Component*> pendingFirstFrame_;  // waiting for their first frame
   std::vector<Component*> firstFrameBatch_;    // having their first frame now
   bool inFirstFrames_ = false;
