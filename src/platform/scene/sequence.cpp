@@ -64,7 +64,10 @@ void Until::await_suspend(Sequence::Handle h) noexcept {
   s->suspendFrame = s->world->clock().frameCount();
 }
 
-SequenceScheduler::~SequenceScheduler() { StopAll(); Sweep(); }
+SequenceScheduler::~SequenceScheduler() {
+  StopAll();
+  for (auto& s : states_) Release(*s);
+}
 
 SequenceHandle SequenceScheduler::Start(Sequence sequence, const Component& owner) {
   if (!sequence.valid() || sequence.done()) return {};
@@ -84,6 +87,7 @@ SequenceHandle SequenceScheduler::Start(Sequence sequence, const Component& owne
   ++resuming_;
   s->leaf.resume();
   --resuming_;
+  if (s->done) ending_.push_back(s);
   return handle;
 }
 
@@ -92,14 +96,18 @@ void SequenceScheduler::Stop(SequenceHandle handle) {
   if (it == byId_.end()) return;
   SequenceState& s = *it->second;
   s.stopped = true;
-  if (resuming_ == 0) Release(s);  // frames are never destroyed while one of them runs
+  if (resuming_ == 0) Release(s);
+  else ending_.push_back(&s);  // frames are never destroyed while one of them runs
 }
 
 void SequenceScheduler::StopOwnedBy(const Component& owner) {
   auto it = byOwner_.find(&owner);
   if (it == byOwner_.end()) return;
   for (SequenceState* s : it->second) s->stopped = true;
-  if (resuming_ > 0) return;  // the sweep after the resumes releases them
+  if (resuming_ > 0) {  // the sweep after the resumes releases them
+    ending_.insert(ending_.end(), it->second.begin(), it->second.end());
+    return;
+  }
   std::vector<SequenceState*> owned = std::move(it->second);
   byOwner_.erase(it);
   for (SequenceState* s : owned) Release(*s);
@@ -108,6 +116,7 @@ void SequenceScheduler::StopOwnedBy(const Component& owner) {
 void SequenceScheduler::Release(SequenceState& s) {
   if (s.released) return;
   s.released = true;
+  ++released_;
   byId_.erase(s.id);
   if (auto it = byOwner_.find(s.ownerComponent); it != byOwner_.end()) {
     std::erase(it->second, &s);
@@ -118,7 +127,10 @@ void SequenceScheduler::Release(SequenceState& s) {
 }
 
 void SequenceScheduler::StopAll() {
-  for (auto& s : states_) s->stopped = true;
+  for (auto& s : states_) {
+    s->stopped = true;
+    ending_.push_back(s.get());
+  }
 }
 
 void SequenceScheduler::ResumeDue() {
@@ -141,6 +153,7 @@ void SequenceScheduler::ResumeDue() {
     s->kind = SequenceState::WaitKind::None;
     s->condition = nullptr;
     s->leaf.resume();
+    if (s->done) ending_.push_back(s);
   }
   --resuming_;
   Sweep();
@@ -148,9 +161,14 @@ void SequenceScheduler::ResumeDue() {
 
 void SequenceScheduler::Sweep() {
   if (resuming_ > 0) return;  // frames are never destroyed while one of them runs
-  for (size_t i = 0; i < states_.size(); ++i)
-    if (Ended(*states_[i])) Release(*states_[i]);
+  // In start order, as they sit in states_.
+  std::vector<SequenceState*> ending;
+  ending.swap(ending_);
+  std::sort(ending.begin(), ending.end(), [](const SequenceState* a, const SequenceState* b) { return a->id < b->id; });
+  for (SequenceState* s : ending) Release(*s);
+  if (released_ * 4 <= states_.size()) return;
   std::erase_if(states_, [](const std::unique_ptr<SequenceState>& s) { return s->released; });
+  released_ = 0;
 }
 
 size_t SequenceScheduler::running() const {
