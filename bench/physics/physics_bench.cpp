@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/physics_impl.h"
 #include "platform/physics/collision_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody_2d.h"
@@ -80,27 +81,30 @@ Layout MakeLayout(int tankCount, uint32_t seed, float spacing, float triggerRadi
   return l;
 }
 
-// The baseline: Box2D alone with the same bodies, the same settings and the same driving rule.
+// The baseline: Box2D alone with the same bodies, the same settings and the same driving rule,
+// in the metres the world hands Box2D (Box2D's margins and slops are absolute lengths, so other
+// sizes would make other contacts).
 class RawScene {
  public:
   explicit RawScene(const Layout& l) : world_(b2Vec2(0, 0)) {
     world_.SetAllowSleeping(false);
     for (auto& p : l.posts) {
       b2BodyDef def;
-      def.position = p;
+      def.position = Metres(p);
       b2Body* b = world_.CreateBody(&def);
-      Circle(b, kPostRadius, 1);
+      Circle(b, kPostRadius * kM, 1);
     }
+    const float r = kTankRadius * kM;
     for (size_t i = 0; i < l.tanks.size(); ++i) {
       b2BodyDef def;
       def.type = b2_dynamicBody;
-      def.position = l.tanks[i];
+      def.position = Metres(l.tanks[i]);
       def.fixedRotation = true;
       def.angularDamping = 0.05f;
-      def.linearVelocity = l.velocities[i];
+      def.linearVelocity = Metres(l.velocities[i]);
       b2Body* b = world_.CreateBody(&def);
-      Circle(b, kTankRadius, 1 / (b2_pi * kTankRadius * kTankRadius));  // mass 1, as Rigidbody2D's default
-      if (l.triggerRadius > 0) Sensor(b, l.triggerRadius);
+      Circle(b, r, 1 / (b2_pi * r * r));  // mass 1, as Rigidbody2D's default
+      if (l.triggerRadius > 0) Sensor(b, l.triggerRadius * kM);
       tanks_.push_back(b);
     }
   }
@@ -108,13 +112,15 @@ class RawScene {
     for (b2Body* b : tanks_) {
       b2Vec2 v = b->GetLinearVelocity();
       float len = v.Length();
-      b->SetLinearVelocity(len > 1e-3f ? (kSpeed / len) * v : b2Vec2(kSpeed, 0));
+      b->SetLinearVelocity(len > 1e-3f ? (kSpeed * kM / len) * v : b2Vec2(kSpeed * kM, 0));
     }
     world_.Step(kStep, 8, 3);
   }
   int32 contacts() const { return world_.GetContactCount(); }
 
  private:
+  static constexpr float kM = detail::kMetresPerUnit;
+  static b2Vec2 Metres(const b2Vec2& v) { return kM * v; }
   static void Circle(b2Body* b, float r, float density) {
     b2CircleShape c;
     c.m_radius = r;
