@@ -1,6 +1,7 @@
 // The physics stress bench: tanks driving and bouncing inside a ring of wall posts, run through
 // World::Frame (components, transform sync, notifications) beside a bare b2World stepping the
-// same bodies, printed as a ratio, with the peak memory.
+// same bodies, printed as a ratio, with the peak memory. With --trigger-radius each tank also
+// carries a sensing circle, as the turrets' range triggers do.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/physics_impl.h"
 #include "platform/physics/collision_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody_2d.h"
@@ -52,13 +54,14 @@ ZIRH_REGISTER_COMPONENT(BenchTank, Component)
 struct Layout {
   std::vector<b2Vec2> posts;
   std::vector<b2Vec2> tanks, velocities;
+  float triggerRadius = 0;  // 0: no trigger
 };
 
 // A square ring of posts with the tanks on a jittered grid inside, heading every way.
-Layout MakeLayout(int tankCount, uint32_t seed) {
+Layout MakeLayout(int tankCount, uint32_t seed, float spacing, float triggerRadius) {
   Layout l;
+  l.triggerRadius = triggerRadius;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(tankCount))));
-  const float spacing = 2.5f;
   const float half = side * spacing * 0.5f + 2.0f;
   for (float p = -half; p <= half; p += 1.5f * kPostRadius) {
     l.posts.push_back({p, -half});
@@ -78,26 +81,30 @@ Layout MakeLayout(int tankCount, uint32_t seed) {
   return l;
 }
 
-// The baseline: Box2D alone with the same bodies, the same settings and the same driving rule.
+// The baseline: Box2D alone with the same bodies, the same settings and the same driving rule,
+// in the metres the world hands Box2D (Box2D's margins and slops are absolute lengths, so other
+// sizes would make other contacts).
 class RawScene {
  public:
   explicit RawScene(const Layout& l) : world_(b2Vec2(0, 0)) {
     world_.SetAllowSleeping(false);
     for (auto& p : l.posts) {
       b2BodyDef def;
-      def.position = p;
+      def.position = Metres(p);
       b2Body* b = world_.CreateBody(&def);
-      Circle(b, kPostRadius, 1);
+      Circle(b, kPostRadius * kM, 1);
     }
+    const float r = kTankRadius * kM;
     for (size_t i = 0; i < l.tanks.size(); ++i) {
       b2BodyDef def;
       def.type = b2_dynamicBody;
-      def.position = l.tanks[i];
+      def.position = Metres(l.tanks[i]);
       def.fixedRotation = true;
       def.angularDamping = 0.05f;
-      def.linearVelocity = l.velocities[i];
+      def.linearVelocity = Metres(l.velocities[i]);
       b2Body* b = world_.CreateBody(&def);
-      Circle(b, kTankRadius, 1 / (b2_pi * kTankRadius * kTankRadius));  // mass 1, as Rigidbody2D's default
+      Circle(b, r, 1 / (b2_pi * r * r));  // mass 1, as Rigidbody2D's default
+      if (l.triggerRadius > 0) Sensor(b, l.triggerRadius * kM);
       tanks_.push_back(b);
     }
   }
@@ -105,13 +112,15 @@ class RawScene {
     for (b2Body* b : tanks_) {
       b2Vec2 v = b->GetLinearVelocity();
       float len = v.Length();
-      b->SetLinearVelocity(len > 1e-3f ? (kSpeed / len) * v : b2Vec2(kSpeed, 0));
+      b->SetLinearVelocity(len > 1e-3f ? (kSpeed * kM / len) * v : b2Vec2(kSpeed * kM, 0));
     }
     world_.Step(kStep, 8, 3);
   }
   int32 contacts() const { return world_.GetContactCount(); }
 
  private:
+  static constexpr float kM = detail::kMetresPerUnit;
+  static b2Vec2 Metres(const b2Vec2& v) { return kM * v; }
   static void Circle(b2Body* b, float r, float density) {
     b2CircleShape c;
     c.m_radius = r;
@@ -122,6 +131,15 @@ class RawScene {
     f.restitution = 1;
     b->CreateFixture(&f);
   }
+  static void Sensor(b2Body* b, float r) {
+    b2CircleShape c;
+    c.m_radius = r;
+    b2FixtureDef f;
+    f.shape = &c;
+    f.density = 0;
+    f.isSensor = true;
+    b->CreateFixture(&f);
+  }
   b2World world_;
   std::vector<b2Body*> tanks_;
 };
@@ -130,9 +148,12 @@ class RawScene {
 std::unique_ptr<World> MakeWorldScene(const Layout& l) {
   auto content = std::make_shared<Content>();
   content->AddTemplate("Post", nlohmann::json::parse(R"({"components": [{"type": "CircleCollider2D", "radius": 1, "bounciness": 1}]})"));
-  content->AddTemplate("Tank", nlohmann::json::parse(R"({"components": [
+  auto tank = nlohmann::json::parse(R"({"components": [
       {"type": "Rigidbody2D", "fixedRotation": true},
-      {"type": "CircleCollider2D", "radius": 0.5, "bounciness": 1}, {"type": "BenchTank"}]})"));
+      {"type": "CircleCollider2D", "radius": 0.5, "bounciness": 1}, {"type": "BenchTank"}]})");
+  if (l.triggerRadius > 0)
+    tank["components"].push_back({{"type", "CircleCollider2D"}, {"radius", l.triggerRadius}, {"isTrigger", true}});
+  content->AddTemplate("Tank", tank);
   auto world = std::make_unique<World>(content, 1, "bench");
   for (auto& p : l.posts) world->Instantiate("Post", Vec3(p.x, p.y, 0));
   for (size_t i = 0; i < l.tanks.size(); ++i) {
@@ -161,16 +182,20 @@ int main(int argc, char** argv) {
   CLI::App app{"physics_bench: tanks through World::Frame beside raw Box2D stepping the same bodies"};
   int tanks = 500, frames = 1500, blocks = 10;
   uint32_t seed = 7;
+  float spacing = 2.5f, triggerRadius = 0;
   app.add_option("--tanks", tanks, "moving tanks")->check(CLI::Range(1, 100000));
   app.add_option("--frames", frames, "measured frames of one 0.02 s step, for each side")->check(CLI::Range(10, 10000000));
   app.add_option("--blocks", blocks, "alternating blocks the frames are split into")->check(CLI::Range(1, 1000));
   app.add_option("--seed", seed, "layout seed");
+  app.add_option("--spacing", spacing, "grid spacing of the tanks")->check(CLI::Range(1.2f, 1000.0f));
+  app.add_option("--trigger-radius", triggerRadius, "a trigger circle of this radius on every tank; 0 for none")
+      ->check(CLI::Range(0.0f, 1000.0f));
   CLI11_PARSE(app, argc, argv);
 
 #ifndef NDEBUG
   std::printf("warning: an unoptimised build; configure with -DCMAKE_BUILD_TYPE=Release for figures that mean something\n");
 #endif
-  const Layout layout = MakeLayout(tanks, seed);
+  const Layout layout = MakeLayout(tanks, seed, spacing, triggerRadius);
   const double baseMb = PeakMegabytes();
   RawScene raw(layout);
   const double rawMb = PeakMegabytes();
@@ -197,8 +222,8 @@ int main(int argc, char** argv) {
   const int measured = perBlock * blocks;
   const double rawMs = rawSeconds * 1000 / measured, worldMs = worldSeconds * 1000 / measured;
   auto& physics = zirh::PhysicsWorld::Of(*world);
-  std::printf("physics bench: %d tanks, %zu wall posts, %d frames of one %.2f s step each side\n", tanks,
-              layout.posts.size(), measured, kStep);
+  std::printf("physics bench: %d tanks %.1f apart, triggers of radius %.1f, %zu wall posts, %d frames of one %.2f s step each side\n",
+              tanks, spacing, triggerRadius, layout.posts.size(), measured, kStep);
   std::printf("  raw Box2D step        %8.3f ms   (%d contacts at the end)\n", rawMs, raw.contacts());
   std::printf("  World::Frame          %8.3f ms   (%zu bodies; %ld collision enters dispatched)\n", worldMs,
               physics.bodyCount(), BenchTank::collisions);

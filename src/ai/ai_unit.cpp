@@ -67,15 +67,19 @@ bool AiUnit::HasTag(const GameObject& object) const {
   return std::find(targetTags.begin(), targetTags.end(), object.tag) != targetTags.end();
 }
 
+bool AiUnit::IsCandidate(const Collider2D& collider) const { return !collider.isTrigger && HasTag(collider.gameObject()); }
+
 void AiUnit::FirstPass() {
   targets.clear();
   auto& physics = PhysicsWorld::Of(world());
   const Vec2 origin = transform().position().xy();
   const float radius = ScanRadius();
-  physics.OverlapCircle(origin, radius, found_);
+  // Only what the pass acts on is tested for overlap; the query keeps the broad phase's order.
+  physics.OverlapCircle(origin, radius, found_, kDefaultRaycastLayers,
+                        [this](const Collider2D& c) { return IsCandidate(c) || ScansCollider(c); });
   for (Collider2D* collider : found_) {
     GameObject& candidate = collider->gameObject();
-    if (HasTag(candidate) && !collider->isTrigger) {
+    if (IsCandidate(*collider)) {
       // Seen when the nearest thing on the target layers that way is a target and no obstacle
       // lies within the scan radius that way, even beyond the candidate.
       const Vec2 toward = candidate.transform().position().xy() - origin;
@@ -94,11 +98,9 @@ void AiUnit::FirstPass() {
 void AiUnit::SecondPass() {
   auto& physics = PhysicsWorld::Of(world());
   const Vec3 here = transform().position();
-  physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask);
+  physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask, [this](const Collider2D& c) { return IsCandidate(c); });
   for (Collider2D* collider : found_) {
-    if (collider->isTrigger) continue;
     GameObject& candidate = collider->gameObject();
-    if (!HasTag(candidate)) continue;
     const Vec3 toward = collider->transform().position() - here;
     const bool blocked = physics.Raycast(here.xy(), toward.Normalized().xy(), toward.Length(), obsactleMask).has_value();
     auto listed = std::find(targets.begin(), targets.end(), &candidate);

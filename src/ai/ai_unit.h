@@ -67,8 +67,10 @@ class AiUnit : public Shooter {
   virtual float ShotDamage(std::string_view shotTemplate) const = 0;
   // Enemy units hold fire at a player hidden in a bush.
   virtual bool SparesHiddenPlayers() const { return false; }
-  // Extra work of the first pass for each collider the query found (enemy tanks' bushes).
+  // Extra work of the first pass for each collider the query found (enemy tanks' bushes), for
+  // the colliders that ScansCollider picks (the others are not even tested for overlap).
   virtual void ScanCollider(Collider2D&) {}
+  virtual bool ScansCollider(const Collider2D&) const { return false; }
   // After the first pass has sorted the list (turrets' range trigger).
   virtual void AfterFirstPass() {}
 
@@ -84,6 +86,8 @@ class AiUnit : public Shooter {
   void StartReload();
   void FirstPass();
   void SecondPass();
+  // A collider the passes act on: a solid one with a target tag.
+  bool IsCandidate(const Collider2D& collider) const;
   void Decision();
 
   std::vector<Collider2D*> found_;  // kept between scans: the query refills it

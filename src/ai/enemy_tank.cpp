@@ -82,6 +82,8 @@ void EnemyTank::FollowRoute() {
   TurnOrDrive(at);
 }
 
+bool EnemyTank::ScansCollider(const Collider2D& collider) const { return collider.gameObject().CompareTag(Tags::Bush); }
+
 void EnemyTank::ScanCollider(Collider2D& collider) {
   GameObject& bush = collider.gameObject();
   if (!bush.CompareTag(Tags::Bush) || !PV) return;

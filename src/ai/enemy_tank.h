@@ -60,6 +60,7 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
   std::string_view ShotTemplate(BulletType kind) const override;
   bool SparesHiddenPlayers() const override { return true; }
   void ScanCollider(Collider2D& collider) override;
+  bool ScansCollider(const Collider2D& collider) const override;
 
  private:
   HeadCount headCount_;

@@ -91,6 +91,7 @@ BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
   s.fixedRotation = !rb.fixedRotation;
   s.bullet = !rb.bullet;
   rb.slot_ = &s;
+  s.index = bodies_.size();
   bodies_.push_back(std::move(slot));
   ApplySettings(s);
   // Colliders below that sat on a static body of their own, or on a farther body, join this one.
@@ -113,6 +114,7 @@ BodySlot& PhysicsImpl::CreateLoneBody(Collider2D& c) {
   s.syncedVersion = t.version();
   s.writtenPosition = def.position;
   s.writtenAngle = def.angle;
+  s.index = bodies_.size();
   bodies_.push_back(std::move(slot));
   return s;
 }
@@ -140,8 +142,8 @@ void PhysicsImpl::DestroyBody(Rigidbody2D& rb) {
 
 void PhysicsImpl::DestroyBodySlot(BodySlot& s) {
   b2.DestroyBody(s.body);
-  auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == &s; });
-  if (it != bodies_.end()) bodies_.erase(it);
+  bodies_[s.index].reset();
+  ++deadBodies_;
 }
 
 void PhysicsImpl::Teleport(BodySlot& s, const b2Vec2& position, float angle) {
@@ -215,6 +217,7 @@ void PhysicsImpl::AttachCollider(Collider2D& c) {
   s.collider = &c;
   s.body = &body;
   c.slot_ = &s;
+  s.index = colliders_.size();
   colliders_.push_back(std::move(slot));
   BuildFixture(s);
 }
@@ -226,8 +229,8 @@ void PhysicsImpl::DetachCollider(Collider2D& c) {
   DestroyFixture(s);
   ReleaseBody(body);
   c.slot_ = nullptr;
-  auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](auto& p) { return p.get() == &s; });
-  if (it != colliders_.end()) colliders_.erase(it);
+  colliders_[s.index].reset();
+  ++deadColliders_;
 }
 
 void PhysicsImpl::ComputeGeometry(const ColliderSlot& s, b2Vec2& center, float& radius) const {
@@ -339,14 +342,15 @@ void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
   if (matrix == settings.layerCollisions) return;
   settings.layerCollisions = matrix;
   for (auto& s : colliders_)
-    if (s->fixture) s->fixture->Refilter();
+    if (s && s->fixture) s->fixture->Refilter();
 }
 
 // ---- the step ----
 
 void PhysicsImpl::PushChanges() {
-  for (auto& p : bodies_) {
-    BodySlot& s = *p;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (!bodies_[i]) continue;
+    BodySlot& s = *bodies_[i];
     if (s.rigidbody) ApplySettings(s);
     Transform& t = s.object->transform();
     const uint64_t v = t.version();
@@ -360,13 +364,14 @@ void PhysicsImpl::PushChanges() {
   }
   // By index: a refresh may create bodies, never colliders.
   for (size_t i = 0; i < colliders_.size(); ++i)
-    if (ColliderChanged(*colliders_[i])) RefreshCollider(*colliders_[i]);
+    if (colliders_[i] && ColliderChanged(*colliders_[i])) RefreshCollider(*colliders_[i]);
 }
 
 void PhysicsImpl::SyncTransforms() { PushChanges(); }
 
 void PhysicsImpl::BeginMoves(float h) {
   for (auto& p : bodies_) {
+    if (!p) continue;
     BodySlot& s = *p;
     if (!s.movePosition && !s.moveRotation) continue;
     b2Body& b = *s.body;
@@ -379,6 +384,7 @@ void PhysicsImpl::BeginMoves(float h) {
 
 void PhysicsImpl::WriteBack() {
   for (auto& p : bodies_) {
+    if (!p) continue;
     BodySlot& s = *p;
     if (!s.rigidbody) continue;
     b2Body& b = *s.body;
@@ -398,13 +404,16 @@ void PhysicsImpl::WriteBack() {
     s.writtenAngle = angle;
   }
   // Only the write-backs changed transforms since the push: the bodies and transforms agree now.
-  for (auto& p : bodies_) p->syncedVersion = p->object->transform().version();
-  for (auto& p : colliders_) p->seenVersion = p->collider->transform().version();
+  for (auto& p : bodies_)
+    if (p) p->syncedVersion = p->object->transform().version();
+  for (auto& p : colliders_)
+    if (p) p->seenVersion = p->collider->transform().version();
 }
 
 void PhysicsImpl::RememberSweepStarts() {
   sweeps_.clear();
   for (auto& p : bodies_) {
+    if (!p) continue;
     BodySlot& s = *p;
     if (!s.bullet || !s.body->IsEnabled() || s.body->GetType() == b2_staticBody) continue;
     if (std::any_of(s.colliders.begin(), s.colliders.end(), [](const ColliderSlot* c) { return c->isTrigger; }))
@@ -476,7 +485,21 @@ void PhysicsImpl::SweepFastTriggers() {
   }
 }
 
+void PhysicsImpl::CompactSlots() {
+  if (deadBodies_ * 4 > bodies_.size()) {
+    std::erase(bodies_, nullptr);
+    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->index = i;
+    deadBodies_ = 0;
+  }
+  if (deadColliders_ * 4 > colliders_.size()) {
+    std::erase(colliders_, nullptr);
+    for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->index = i;
+    deadColliders_ = 0;
+  }
+}
+
 void PhysicsImpl::Step(float h) {
+  CompactSlots();
   PushChanges();
   BeginMoves(h);
   RememberSweepStarts();
@@ -535,19 +558,52 @@ void PhysicsImpl::EndContact(b2Contact* contact) {
   if (RemoveTouching(pair)) exits_.push_back(pair);
 }
 
-void PhysicsImpl::AddTouching(const TriggerPair& pair) {
+bool PhysicsImpl::SideHandlesStay(Collider2D& c) {
+  auto handles = [](const GameObject& o) {
+    return std::any_of(o.components().begin(), o.components().end(), [](auto& k) { return k->HandlesTriggerStay(); });
+  };
+  if (handles(c.gameObject())) return true;
+  Rigidbody2D* rb = c.attachedRigidbody();
+  return rb && &rb->gameObject() != &c.gameObject() && handles(rb->gameObject());
+}
+
+void PhysicsImpl::AddTouching(const TriggerPair& found) {
+  TriggerPair pair = found;
+  pair.stay = SideHandlesStay(*pair.a) || SideHandlesStay(*pair.b);
   touchingIndex_.emplace(KeyOf(pair.a, pair.b), touching_.size());
+  if (pair.stay) stayPairs_.emplace(touching_.size(), pair);
   touching_.push_back(pair);
+}
+
+void PhysicsImpl::RefreshStayFlags() {
+  stayFlagsStale_ = false;
+  stayPairs_.clear();
+  for (size_t i = 0; i < touching_.size(); ++i) {
+    TriggerPair& p = touching_[i];
+    p.stay = SideHandlesStay(*p.a) || SideHandlesStay(*p.b);
+    if (p.stay) stayPairs_.emplace(i, p);
+  }
+}
+
+void PhysicsImpl::OnComponentAdded(Component& c) {
+  if (c.HandlesTriggerStay()) stayFlagsStale_ = true;
 }
 
 bool PhysicsImpl::RemoveTouching(const TriggerPair& pair) {
   auto it = touchingIndex_.find(KeyOf(pair.a, pair.b));
   if (it == touchingIndex_.end()) return false;
   const size_t i = it->second;
+  const size_t last = touching_.size() - 1;
   touchingIndex_.erase(it);
-  if (i + 1 != touching_.size()) {
-    touching_[i] = touching_.back();
+  if (touching_[i].stay) stayPairs_.erase(i);
+  if (i != last) {
+    // The last pair takes the freed place, in the stay order too.
+    touching_[i] = touching_[last];
     touchingIndex_[KeyOf(touching_[i].a, touching_[i].b)] = i;
+    if (touching_[i].stay) {
+      stayPairs_.erase(last);
+      stayPairs_.emplace(i, touching_[i]);
+    }
   }
   touching_.pop_back();
   return true;
@@ -558,7 +614,9 @@ void PhysicsImpl::Dispatch() {
   collisionBatch_.swap(collisions_);
   enterBatch_.swap(enters_);
   exitBatch_.swap(exits_);
-  stayBatch_.assign(touching_.begin(), touching_.end());
+  if (stayFlagsStale_) RefreshStayFlags();
+  stayBatch_.clear();
+  for (auto& [index, pair] : stayPairs_) stayBatch_.push_back(pair);
 
   for (size_t i = 0; i < collisionBatch_.size(); ++i) {
     const CollisionRecord r = collisionBatch_[i];
@@ -569,6 +627,10 @@ void PhysicsImpl::Dispatch() {
     Collision2D toB{r.a, r.a->attachedRigidbody(), r.b, r.b->attachedRigidbody(), r.point, r.normal, r.velocityA - r.velocityB};
     Notify(*r.b, [&](Component& c) { ComponentEvents::CollisionEnter(c, toB); });
   }
+  // Stays reach only the components that handle them; the others would do nothing.
+  auto stay = [](Component& c, Collider2D& other) {
+    if (c.HandlesTriggerStay()) ComponentEvents::TriggerStay(c, other);
+  };
   auto deliver = [&](std::vector<TriggerPair>& batch, auto event, bool onlyTouching) {
     for (size_t i = 0; i < batch.size(); ++i) {
       const TriggerPair p = batch[i];
@@ -579,7 +641,7 @@ void PhysicsImpl::Dispatch() {
     }
   };
   deliver(enterBatch_, ComponentEvents::TriggerEnter, false);
-  deliver(stayBatch_, ComponentEvents::TriggerStay, true);
+  deliver(stayBatch_, stay, true);
   deliver(exitBatch_, ComponentEvents::TriggerExit, false);
 
   collisionBatch_.clear();
@@ -594,9 +656,9 @@ void PhysicsImpl::Forget(GameObject& object) {
     if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) DestroyBody(*rb);
     if (auto* col = dynamic_cast<Collider2D*>(c.get())) DetachCollider(*col);
   }
+  // Destroying the fixtures ended their contacts, and with them their touching pairs (as exits,
+  // dropped below): no walk over every touching pair per destroyed object.
   auto mine = [&](const Collider2D* c) { return &c->gameObject() == &object; };
-  for (size_t i = touching_.size(); i-- > 0;)
-    if (mine(touching_[i].a) || mine(touching_[i].b)) RemoveTouching(touching_[i]);
   std::erase_if(collisions_, [&](auto& r) { return mine(r.a) || mine(r.b); });
   auto ofObject = [&](auto& p) { return mine(p.a) || mine(p.b); };
   std::erase_if(enters_, ofObject);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,7 @@ struct BodySlot {
   Rigidbody2D* rigidbody = nullptr;  // null: the static body of a lone collider
   GameObject* object = nullptr;      // whose transform the body follows
   std::vector<ColliderSlot*> colliders;
+  size_t index = 0;                  // in PhysicsImpl's body list
   uint64_t syncedVersion = 0;        // the transform's version when body and transform last agreed
   // Settings as last applied.
   RigidbodyType2D type = RigidbodyType2D::Static;
@@ -64,6 +66,7 @@ struct ColliderSlot {
   Collider2D* collider = nullptr;
   BodySlot* body = nullptr;
   b2Fixture* fixture = nullptr;
+  size_t index = 0;  // in PhysicsImpl's collider list
   uint64_t seenVersion = 0;
   // As last applied.
   ColliderShape shape;
@@ -76,6 +79,7 @@ struct ColliderSlot {
 struct TriggerPair {
   Collider2D* a = nullptr;
   Collider2D* b = nullptr;
+  bool stay = false;  // a component on either side handles trigger stays
 };
 
 struct CollisionRecord {
@@ -112,8 +116,10 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void Step(float h);
   // Drops everything of a destroyed object: its bodies and colliders, its pending and touching pairs.
   void Forget(GameObject& object);
+  // A component that handles stays joined a built object: the pairs' stay flags are out of date.
+  void OnComponentAdded(Component& component);
 
-  size_t bodyCount() const { return bodies_.size(); }
+  size_t bodyCount() const { return bodies_.size() - deadBodies_; }
   size_t touchingPairCount() const { return touching_.size(); }
 
   // b2ContactListener, b2ContactFilter: called inside the step (and when fixtures go); record only.
@@ -158,11 +164,19 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void AddTouching(const TriggerPair& pair);
   bool RemoveTouching(const TriggerPair& pair);
   bool IsTouching(const TriggerPair& pair) const { return touchingIndex_.count(KeyOf(pair.a, pair.b)) != 0; }
+  static bool SideHandlesStay(Collider2D& collider);
+  void RefreshStayFlags();
+  // Destroyed slots are nulled in place (their lists keep creation order) and compacted here.
+  void CompactSlots();
 
-  std::vector<std::unique_ptr<BodySlot>> bodies_;         // creation order: parents write back first
-  std::vector<std::unique_ptr<ColliderSlot>> colliders_;
+  std::vector<std::unique_ptr<BodySlot>> bodies_;         // creation order: parents write back first; null once gone
+  std::vector<std::unique_ptr<ColliderSlot>> colliders_;  // creation order; null once gone
+  size_t deadBodies_ = 0, deadColliders_ = 0;
   std::vector<TriggerPair> touching_;                     // the touching trigger pairs
   std::unordered_map<PairKey, size_t, PairHash> touchingIndex_;
+  // The touching pairs with a stay handler, by their index in touching_: stays go in that order.
+  std::map<size_t, TriggerPair> stayPairs_;
+  bool stayFlagsStale_ = false;
   // Recorded since the last dispatch.
   std::vector<CollisionRecord> collisions_;
   std::vector<TriggerPair> enters_, exits_;

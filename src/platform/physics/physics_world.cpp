@@ -27,15 +27,32 @@ bool Wanted(b2Fixture* f, uint32_t layerMask, bool hitTriggers) {
   return (layerMask & LayerBit(ColliderOf(f)->gameObject().layer)) != 0;
 }
 
+// Box2D's overlap test (b2TestOverlap) for two circles, without its general distance solver: the
+// same arithmetic on the same centres, so the same answers to the last bit.
+bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b, const b2Transform& xb) {
+  const float d = b2Distance(b2Mul(xa, a.m_p), b2Mul(xb, b.m_p));
+  const float reach = a.m_radius + b.m_radius;
+  if (d > reach && d > b2_epsilon) return d - reach < 10.0f * b2_epsilon;
+  return true;
+}
+
 struct OverlapQuery : b2QueryCallback {
   b2CircleShape circle;
   b2Transform at;
   uint32_t mask = 0;
   bool hitTriggers = true;
+  const std::function<bool(const Collider2D&)>* filter = nullptr;
   std::vector<Collider2D*>* out = nullptr;
   bool ReportFixture(b2Fixture* f) override {
-    if (Wanted(f, mask, hitTriggers) && b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform()))
-      out->push_back(ColliderOf(f));
+    if (!Wanted(f, mask, hitTriggers)) return true;
+    Collider2D* collider = ColliderOf(f);
+    if (filter && !(*filter)(*collider)) return true;
+    const b2Shape* shape = f->GetShape();
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    const bool overlaps = shape->GetType() == b2Shape::e_circle
+                              ? CirclesOverlap(circle, at, *static_cast<const b2CircleShape*>(shape), xf)
+                              : b2TestOverlap(&circle, 0, shape, 0, at, xf);
+    if (overlaps) out->push_back(collider);
     return true;
   }
 };
@@ -92,6 +109,11 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radiu
 }
 
 size_t PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& results, uint32_t layerMask) {
+  return OverlapCircle(center, radius, results, layerMask, {});
+}
+
+size_t PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& results, uint32_t layerMask,
+                                   const std::function<bool(const Collider2D&)>& filter) {
   results.clear();
   if (!(radius >= 0) || !std::isfinite(radius)) return 0;
   OverlapQuery q;
@@ -99,6 +121,7 @@ size_t PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collid
   q.at.Set(ToB2(center), 0);
   q.mask = layerMask;
   q.hitTriggers = impl_->settings.queriesHitTriggers;
+  q.filter = filter ? &filter : nullptr;
   q.out = &results;
   b2AABB box;
   box.lowerBound = ToB2(center) - b2Vec2(ToB2(radius), ToB2(radius));
@@ -145,5 +168,7 @@ size_t PhysicsWorld::touchingTriggerPairs() const { return impl_->touchingPairCo
 void PhysicsWorld::FixedStep(float h) { impl_->Step(h); }
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& object) { impl_->Forget(object); }
+
+void PhysicsWorld::OnComponentAdded(Component& component) { impl_->OnComponentAdded(component); }
 
 }  // namespace zirh

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,7 @@
 namespace zirh {
 
 class Collider2D;
+class Component;
 class GameObject;
 class Rigidbody2D;
 class Transform;
@@ -77,6 +79,10 @@ class PhysicsWorld : public WorldSystem {
   // The same into a vector the caller keeps (cleared first), for scans that run often; returns the count.
   size_t OverlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& results,
                        uint32_t layerMask = kDefaultRaycastLayers);
+  // Only the colliders that pass the filter, which sees the broad phase's candidates on the mask's
+  // layers before the exact overlap test: scans that want few of them skip the test for the rest.
+  size_t OverlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& results, uint32_t layerMask,
+                       const std::function<bool(const Collider2D&)>& filter);
   // The nearest collider on the layers of layerMask that the ray meets within distance. direction
   // need not be unit length; a zero direction or distance meets nothing. A collider the ray starts
   // inside is not met.
@@ -96,6 +102,7 @@ class PhysicsWorld : public WorldSystem {
 
   void FixedStep(float h) override;
   void OnObjectDestroyed(GameObject& object) override;
+  void OnComponentAdded(Component& component) override;
 
   detail::PhysicsImpl& impl() { return *impl_; }
 

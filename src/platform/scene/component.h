@@ -1,6 +1,7 @@
 // Component: the base of every behaviour, with the lifecycle hooks the world calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/scene/ref.h"
@@ -14,6 +15,9 @@ class World;
 class Collider2D;
 struct Collision2D;
 struct TypeInfo;
+
+// The every-frame calls, as bit positions.
+enum FrameHook : unsigned { kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kFrameHookCount };
 
 class Component {
  public:
@@ -32,6 +36,11 @@ class Component {
   bool isActiveAndEnabled() const;
 
   virtual const TypeInfo& Type() const = 0;
+  // Whether OnTriggerStay does anything: physics walks only the pairs where a side does.
+  virtual bool HandlesTriggerStay() const { return true; }
+  // Which of FixedUpdate, Update and LateUpdate do anything (bits by FrameHook): the world
+  // calls each only on the components that have it.
+  virtual unsigned FrameHooks() const { return (1u << kFrameHookCount) - 1; }
 
   template <class T> T* GetComponent() const;
 
@@ -70,6 +79,10 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
+  // Places in the world's lists, so that destruction clears them without a search.
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t hookSlots_[kFrameHookCount] = {kNoSlot, kNoSlot, kNoSlot};
+  size_t firstFrameSlot_ = kNoSlot;
 };
 
 // The doors through which the platform modules (physics) deliver notifications.

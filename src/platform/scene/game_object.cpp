@@ -13,17 +13,25 @@ GameObject::GameObject(World& world, std::string n)
 
 GameObject::~GameObject() { token_->alive = false; }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_.parent();
+  const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* c : transform_.children()) c->gameObject().RefreshActiveInHierarchy();
+}
+
+void GameObject::SetActiveSelfUnstarted(bool active) {
+  activeSelf_ = active;
+  RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
-  bool wasActive = activeInHierarchy();
+  const bool wasActive = activeInHierarchy_;
   activeSelf_ = active;
-  if (wasActive != activeInHierarchy()) world_.OnActiveChanged(*this);
+  RefreshActiveInHierarchy();
+  if (wasActive != activeInHierarchy_) world_.OnActiveChanged(*this);
 }
 
 Component& GameObject::AddComponent(const TypeInfo& type) {
@@ -38,6 +46,7 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
 
 void GameObject::OnParentChanged() {
   // Moving under an inactive parent (or out of one) changes what runs.
+  RefreshActiveInHierarchy();
   if (live_) world_.OnActiveChanged(*this);
 }
 

@@ -31,7 +31,8 @@ class GameObject {
   const Transform& transform() const { return transform_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on every change of an active flag or a parent.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -91,16 +92,22 @@ class GameObject {
       c->gameObject().template CollectInChildren<T>(out, includeInactive);
   }
   void OnParentChanged();
+  // Recomputes the active state in the hierarchy here and, where it changed, below.
+  void RefreshActiveInHierarchy();
+  // The active flag as the content sets it, before the object is live.
+  void SetActiveSelfUnstarted(bool active);
 
   World& world_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> token_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool pendingDestroy_ = false;
   bool keepAcrossScenes_ = false;
   bool live_ = false;  // in the world with its lifecycle started
   uint64_t serial_ = 0;  // creation order
+  size_t worldSlot_ = 0;  // index in the world's object list
 };
 
 }  // namespace zirh

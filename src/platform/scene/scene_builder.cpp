@@ -319,7 +319,7 @@ void SceneBuilder::ApplyObjectKeys(GameObject& o, const nlohmann::json& node, co
   }
   if (auto it = node.find("active"); it != node.end()) {
     if (!it->is_boolean()) fail("\"active\" must be true or false");
-    o.activeSelf_ = it->get<bool>();
+    o.SetActiveSelfUnstarted(it->get<bool>());
   }
   try {
     if (auto it = node.find("position"); it != node.end()) {

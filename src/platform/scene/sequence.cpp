@@ -64,7 +64,10 @@ void Until::await_suspend(Sequence::Handle h) noexcept {
   s->suspendFrame = s->world->clock().frameCount();
 }
 
-SequenceScheduler::~SequenceScheduler() { StopAll(); Sweep(); }
+SequenceScheduler::~SequenceScheduler() {
+  StopAll();
+  for (auto& s : states_) Release(*s);
+}
 
 SequenceHandle SequenceScheduler::Start(Sequence sequence, const Component& owner) {
   if (!sequence.valid() || sequence.done()) return {};
@@ -78,27 +81,56 @@ SequenceHandle SequenceScheduler::Start(Sequence sequence, const Component& owne
   s->root.handle_.promise().state = s;
   s->leaf = s->root.handle_;
   states_.push_back(std::move(state));
+  byId_.emplace(s->id, s);
+  byOwner_[&owner].push_back(s);
   SequenceHandle handle{s->id};
   ++resuming_;
   s->leaf.resume();
   --resuming_;
+  if (s->done) ending_.push_back(s);
   return handle;
 }
 
 void SequenceScheduler::Stop(SequenceHandle handle) {
-  for (auto& s : states_)
-    if (s->id == handle.id) s->stopped = true;
-  Sweep();
+  auto it = byId_.find(handle.id);
+  if (it == byId_.end()) return;
+  SequenceState& s = *it->second;
+  s.stopped = true;
+  if (resuming_ == 0) Release(s);
+  else ending_.push_back(&s);  // frames are never destroyed while one of them runs
 }
 
 void SequenceScheduler::StopOwnedBy(const Component& owner) {
-  for (auto& s : states_)
-    if (s->ownerComponent == &owner) s->stopped = true;
-  Sweep();
+  auto it = byOwner_.find(&owner);
+  if (it == byOwner_.end()) return;
+  for (SequenceState* s : it->second) s->stopped = true;
+  if (resuming_ > 0) {  // the sweep after the resumes releases them
+    ending_.insert(ending_.end(), it->second.begin(), it->second.end());
+    return;
+  }
+  std::vector<SequenceState*> owned = std::move(it->second);
+  byOwner_.erase(it);
+  for (SequenceState* s : owned) Release(*s);
+}
+
+void SequenceScheduler::Release(SequenceState& s) {
+  if (s.released) return;
+  s.released = true;
+  ++released_;
+  byId_.erase(s.id);
+  if (auto it = byOwner_.find(s.ownerComponent); it != byOwner_.end()) {
+    std::erase(it->second, &s);
+    if (it->second.empty()) byOwner_.erase(it);
+  }
+  s.condition = nullptr;
+  s.root = Sequence();  // destroys the coroutine frames, nested ones with them
 }
 
 void SequenceScheduler::StopAll() {
-  for (auto& s : states_) s->stopped = true;
+  for (auto& s : states_) {
+    s->stopped = true;
+    ending_.push_back(s.get());
+  }
 }
 
 void SequenceScheduler::ResumeDue() {
@@ -108,7 +140,7 @@ void SequenceScheduler::ResumeDue() {
   ++resuming_;
   for (size_t i = 0; i < count; ++i) {
     SequenceState* s = states_[i].get();
-    if (s->done || s->stopped || !s->owner->alive) continue;
+    if (Ended(*s)) continue;
     if (frame <= s->suspendFrame) continue;
     bool due = false;
     switch (s->kind) {
@@ -121,6 +153,7 @@ void SequenceScheduler::ResumeDue() {
     s->kind = SequenceState::WaitKind::None;
     s->condition = nullptr;
     s->leaf.resume();
+    if (s->done) ending_.push_back(s);
   }
   --resuming_;
   Sweep();
@@ -128,18 +161,19 @@ void SequenceScheduler::ResumeDue() {
 
 void SequenceScheduler::Sweep() {
   if (resuming_ > 0) return;  // frames are never destroyed while one of them runs
-  std::vector<std::unique_ptr<SequenceState>> ended;
-  auto keep = std::stable_partition(states_.begin(), states_.end(), [](const std::unique_ptr<SequenceState>& s) {
-    return !(s->done || s->stopped || !s->owner->alive);
-  });
-  for (auto it = keep; it != states_.end(); ++it) ended.push_back(std::move(*it));
-  states_.erase(keep, states_.end());
-  ended.clear();  // destroys the coroutine frames, nested ones with them
+  // In start order, as they sit in states_.
+  std::vector<SequenceState*> ending;
+  ending.swap(ending_);
+  std::sort(ending.begin(), ending.end(), [](const SequenceState* a, const SequenceState* b) { return a->id < b->id; });
+  for (SequenceState* s : ending) Release(*s);
+  if (released_ * 4 <= states_.size()) return;
+  std::erase_if(states_, [](const std::unique_ptr<SequenceState>& s) { return s->released; });
+  released_ = 0;
 }
 
 size_t SequenceScheduler::running() const {
   size_t n = 0;
-  for (auto& s : states_) n += !(s->done || s->stopped || !s->owner->alive);
+  for (auto& s : states_) n += !Ended(*s);
   return n;
 }
 

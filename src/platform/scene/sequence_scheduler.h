@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/ref.h"
@@ -28,6 +29,7 @@ struct SequenceState {
   std::function<bool()> condition;
   bool done = false;
   bool stopped = false;
+  bool released = false;  // frames destroyed and out of the owner's list; the entry goes at the next sweep
 };
 
 class SequenceScheduler {
@@ -45,9 +47,17 @@ class SequenceScheduler {
   size_t running() const;
 
  private:
+  static bool Ended(const SequenceState& s) { return s.done || s.stopped || !s.owner->alive; }
+  // Destroys the ended sequence's frames now and forgets it by id and by owner.
+  void Release(SequenceState& s);
+  // Releases what ended since the last sweep, and drops released entries once they are many.
   void Sweep();
   World& world_;
-  std::vector<std::unique_ptr<SequenceState>> states_;
+  std::vector<std::unique_ptr<SequenceState>> states_;  // start order, which is the resume order
+  std::unordered_map<uint64_t, SequenceState*> byId_;
+  std::unordered_map<const Component*, std::vector<SequenceState*>> byOwner_;  // each in start order
+  std::vector<SequenceState*> ending_;  // ended while frames ran, to release at the next sweep
+  size_t released_ = 0;                 // released entries still in states_
   uint64_t nextId_ = 1;
   int resuming_ = 0;
 };

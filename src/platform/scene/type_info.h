@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -85,10 +86,21 @@ class TypeRegistry {
 
 }  // namespace zirh
 
+// HandlesTriggerStay and FrameHooks: whether the class or a base between it and Component
+// overrides those calls, read from the types of the members they name.
 #define ZIRH_COMPONENT(Class)                                                 \
  public:                                                                      \
   static const ::zirh::TypeInfo& StaticType();                                \
   const ::zirh::TypeInfo& Type() const override { return StaticType(); }     \
+  bool HandlesTriggerStay() const override {                                  \
+    return !std::is_same_v<decltype(&Class::OnTriggerStay), void (::zirh::Component::*)(::zirh::Collider2D&)>; \
+  }                                                                           \
+  unsigned FrameHooks() const override {                                      \
+    using Plain = void (::zirh::Component::*)();                              \
+    return (std::is_same_v<decltype(&Class::FixedUpdate), Plain> ? 0u : 1u << ::zirh::kFixedUpdateHook) | \
+           (std::is_same_v<decltype(&Class::Update), Plain> ? 0u : 1u << ::zirh::kUpdateHook) |           \
+           (std::is_same_v<decltype(&Class::LateUpdate), Plain> ? 0u : 1u << ::zirh::kLateUpdateHook);    \
+  }                                                                           \
   static void Describe(::zirh::TypeBuilder<Class>& t);
 
 #define ZIRH_RECORD(Record) static void Describe(::zirh::FieldList<Record>& t);

@@ -46,14 +46,14 @@ void World::Frame(float dt) {
   while (clock_.fixedTime_ + h <= clock_.time_ + 1e-7) {
     clock_.fixedTime_ += h;
     clock_.inFixedStep_ = true;
-    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+    ForEachRunning(kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
     for (WorldSystem* s : Systems()) s->FixedStep(h);
     clock_.inFixedStep_ = false;
   }
 
-  ForEachRunning([](Component& c) { c.Update(); });
+  ForEachRunning(kUpdateHook, [](Component& c) { c.Update(); });
   sequences_.ResumeDue();
-  ForEachRunning([](Component& c) { c.LateUpdate(); });
+  ForEachRunning(kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
   ProcessTimedDestroys();
   LoadPendingScene();
   DestroyMarked();
@@ -66,10 +66,11 @@ void World::RunFor(double seconds, float dt) {
   while (clock_.time_ < end) Frame(dt);
 }
 
-template <class F> void World::ForEachRunning(F&& f) {
-  const size_t n = components_.size();  // components added meanwhile have not started
+template <class F> void World::ForEachRunning(FrameHook hook, F&& f) {
+  const std::vector<Component*>& list = hooked_[hook];
+  const size_t n = list.size();  // components added meanwhile have not started
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (!c || !c->started_ || c->destroyed_ || !c->enabled_) continue;
     if (!c->object_->activeInHierarchy()) continue;
     f(*c);
@@ -77,31 +78,73 @@ template <class F> void World::ForEachRunning(F&& f) {
 }
 
 void World::RunFirstFrames() {
-  // Only what was waiting when the frame began: objects created now start next frame.
-  std::vector<Component*> batch;
-  batch.swap(pendingFirstFrame_);
+  if (pendingFirstFrame_.empty()) return;
+  // Only what was waiting when the frame began: objects created now start next frame. The batch
+  // keeps the slots the components had in the waiting list, so destruction still finds them.
+  firstFrameBatch_.swap(pendingFirstFrame_);
+  inFirstFrames_ = true;
   std::vector<Component*> waiting;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    Component* c = batch[i];
-    if (!c || c->destroyed_ || c->started_) continue;
-    if (c->object_->pendingDestroy_) continue;
+  for (size_t i = 0; i < firstFrameBatch_.size(); ++i) {
+    Component* c = firstFrameBatch_[i];
+    if (!c) continue;  // destroyed meanwhile
+    if (c->destroyed_ || c->started_ || c->object_->pendingDestroy_) {
+      c->firstFrameSlot_ = Component::kNoSlot;
+      continue;
+    }
     if (!c->isActiveAndEnabled()) {
       waiting.push_back(c);
       continue;
     }
+    c->firstFrameSlot_ = Component::kNoSlot;
     c->started_ = true;
     c->OnFirstFrame();
-    // A component destroyed by an earlier one's first frame must not run: clear it from the batch.
-    for (size_t j = i + 1; j < batch.size(); ++j)
-      if (batch[j] && batch[j]->destroyed_) batch[j] = nullptr;
   }
+  inFirstFrames_ = false;
+  firstFrameBatch_.clear();
+  if (waiting.empty()) return;
+  // The ones still waiting go before those created during this step, as they came first.
   pendingFirstFrame_.insert(pendingFirstFrame_.begin(), waiting.begin(), waiting.end());
+  for (size_t i = 0; i < pendingFirstFrame_.size(); ++i)
+    if (pendingFirstFrame_[i]) pendingFirstFrame_[i]->firstFrameSlot_ = i;
+}
+
+void World::AddComponentSlot(Component& c) {
+  const unsigned hooks = c.FrameHooks();
+  for (unsigned h = 0; h < kFrameHookCount; ++h) {
+    if (!(hooks & (1u << h))) continue;
+    c.hookSlots_[h] = hooked_[h].size();
+    hooked_[h].push_back(&c);
+  }
+}
+
+void World::QueueFirstFrame(Component& c) {
+  c.firstFrameSlot_ = pendingFirstFrame_.size();
+  pendingFirstFrame_.push_back(&c);
+}
+
+void World::DropSlots(Component& c) {
+  if (c.firstFrameSlot_ != Component::kNoSlot) {
+    // During the first-frame step the slot may be in the running batch or, for a component
+    // created meanwhile, in the new waiting list.
+    auto& list = inFirstFrames_ && c.firstFrameSlot_ < firstFrameBatch_.size() && firstFrameBatch_[c.firstFrameSlot_] == &c
+                     ? firstFrameBatch_
+                     : pendingFirstFrame_;
+    if (c.firstFrameSlot_ < list.size() && list[c.firstFrameSlot_] == &c) list[c.firstFrameSlot_] = nullptr;
+    c.firstFrameSlot_ = Component::kNoSlot;
+  }
+  for (unsigned h = 0; h < kFrameHookCount; ++h) {
+    if (c.hookSlots_[h] == Component::kNoSlot) continue;
+    hooked_[h][c.hookSlots_[h]] = nullptr;
+    c.hookSlots_[h] = Component::kNoSlot;
+    ++deadSlots_;
+  }
 }
 
 GameObject& World::NewObject(std::string name) {
   auto o = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *o;
   ref.serial_ = nextSerial_++;
+  ref.worldSlot_ = objects_.size();
   objects_.push_back(std::move(o));
   return ref;
 }
@@ -141,7 +184,7 @@ void World::StartLifecycle(std::span<GameObject* const> objects, bool fromScene)
   for (WorldSystem* s : Systems()) s->OnObjectsBuilt(objects, fromScene);
   for (GameObject* o : objects) {
     o->live_ = true;
-    for (auto& c : o->components_) components_.push_back(c.get());
+    for (auto& c : o->components_) AddComponentSlot(*c);
   }
   for (GameObject* o : objects)
     if (!o->pendingDestroy_ && o->activeInHierarchy()) Awaken(*o);
@@ -153,7 +196,7 @@ void World::Awaken(GameObject& o) {
     if (c->destroyed_) continue;
     if (!c->created_) {
       c->created_ = true;
-      pendingFirstFrame_.push_back(c);
+      QueueFirstFrame(*c);
       c->OnCreate();
     }
     if (c->enabled_ && !c->enabledCalled_ && o.activeInHierarchy()) {
@@ -191,8 +234,9 @@ void World::OnActiveChanged(GameObject& o) {
 }
 
 void World::OnComponentAdded(Component& c) {
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentAdded(c);
   if (!c.object_->live_) return;
-  components_.push_back(&c);
+  AddComponentSlot(c);
   if (c.object_->activeInHierarchy()) Awaken(*c.object_);
 }
 
@@ -210,7 +254,8 @@ void World::OnEnabledChanged(Component& c) {
 void World::Destroy(GameObject* object, float delay) {
   if (!object || object->destroyed()) return;
   if (delay > 0) {
-    timedDestroys_.emplace_back(clock_.time() + delay, Ref<GameObject>(object));
+    timedDestroys_.push_back({clock_.time() + delay, nextTimedOrder_++, Ref<GameObject>(object)});
+    std::push_heap(timedDestroys_.begin(), timedDestroys_.end(), LaterDestroy);
     return;
   }
   if (object->pendingDestroy_) return;
@@ -224,16 +269,22 @@ void World::Destroy(GameObject* object, float delay) {
   pendingDestroy_.push_back(object);
 }
 
+bool World::LaterDestroy(const TimedDestroy& a, const TimedDestroy& b) {
+  return a.at != b.at ? a.at > b.at : a.order > b.order;
+}
+
 void World::ProcessTimedDestroys() {
-  if (timedDestroys_.empty()) return;
+  if (timedDestroys_.empty() || timedDestroys_.front().at > clock_.time()) return;
   const double now = clock_.time();
-  auto due = std::stable_partition(timedDestroys_.begin(), timedDestroys_.end(),
-                                   [now](auto& e) { return e.first > now && e.second; });
-  std::vector<Ref<GameObject>> go;
-  for (auto it = due; it != timedDestroys_.end(); ++it) go.push_back(it->second);
-  timedDestroys_.erase(due, timedDestroys_.end());
-  for (auto& r : go)
-    if (r) Destroy(r.get());
+  std::vector<TimedDestroy> due;
+  while (!timedDestroys_.empty() && timedDestroys_.front().at <= now) {
+    std::pop_heap(timedDestroys_.begin(), timedDestroys_.end(), LaterDestroy);
+    due.push_back(std::move(timedDestroys_.back()));
+    timedDestroys_.pop_back();
+  }
+  std::sort(due.begin(), due.end(), [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+  for (auto& d : due)
+    if (d.object) Destroy(d.object.get());
 }
 
 void World::DestroyMarked() {
@@ -271,16 +322,10 @@ void World::DestroyNow(GameObject& root) {
   }
   for (GameObject* o : tree)
     if (o->live_)
-      for (WorldSystem* s : Systems()) s->OnObjectDestroyed(*o);
+      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectDestroyed(*o);
   for (GameObject* o : tree) {
     o->token_->alive = false;
-    for (auto& c : o->components_) {
-      std::replace(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c.get(), static_cast<Component*>(nullptr));
-      if (o->live_) {
-        auto it = std::find(components_.begin(), components_.end(), c.get());
-        if (it != components_.end()) { *it = nullptr; ++deadSlots_; }
-      }
-    }
+    for (auto& c : o->components_) DropSlots(*c);
   }
   if (root.transform().parent()) {
     // Detach without a parent-change notification: the tree is going away.
@@ -293,17 +338,27 @@ void World::DestroyNow(GameObject& root) {
     GameObject* o = *it;
     o->transform().children_.clear();
     o->transform().parent_ = nullptr;
-    auto slot = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
-    if (slot != objects_.end()) { slot->reset(); ++deadSlots_; }
+    const size_t slot = o->worldSlot_;
+    if (slot < objects_.size() && objects_[slot].get() == o) {
+      objects_[slot].reset();
+      ++deadSlots_;
+    }
   }
 }
 
 void World::DiscardUnstarted(GameObject& root) { DestroyNow(root); }
 
 void World::Compact() {
-  if (deadSlots_ < 256 && deadSlots_ * 4 < objects_.size() + components_.size()) return;
-  std::erase(components_, nullptr);
+  size_t slots = objects_.size();
+  for (auto& list : hooked_) slots += list.size();
+  // A quarter of the lists dead before a pass over them: the pass costs each slot O(1) overall.
+  if (deadSlots_ < 64 || deadSlots_ * 4 < slots) return;
+  for (unsigned h = 0; h < kFrameHookCount; ++h) {
+    std::erase(hooked_[h], nullptr);
+    for (size_t i = 0; i < hooked_[h].size(); ++i) hooked_[h][i]->hookSlots_[h] = i;
+  }
   std::erase_if(objects_, [](auto& p) { return !p; });
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldSlot_ = i;
   deadSlots_ = 0;
 }
 

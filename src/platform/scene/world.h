@@ -135,7 +135,11 @@ class World {
   void AddSystem(WorldSystem* system);
   std::vector<WorldSystem*> Systems() const { return systems_; }
   void RunFirstFrames();
-  template <class F> void ForEachRunning(F&& f);
+  void AddComponentSlot(Component& component);
+  void QueueFirstFrame(Component& component);
+  // Clears the destroyed component from the lists it sits in.
+  void DropSlots(Component& component);
+  template <class F> void ForEachRunning(FrameHook hook, F&& f);
   void ProcessTimedDestroys();
   void DestroyMarked();
   void DestroyNow(GameObject& object);
@@ -151,10 +155,21 @@ class World {
   Log log_;
   SequenceScheduler sequences_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
-  std::vector<Component*> components_;               // creation order; null once destroyed
-  std::vector<Component*> pendingFirstFrame_;
+  // By frame hook, the components that have it; creation order; null once destroyed.
+  std::vector<Component*> hooked_[kFrameHookCount];
+  std::vector<Component*> pendingFirstFrame_;  // waiting for their first frame
+  std::vector<Component*> firstFrameBatch_;    // having their first frame now
+  bool inFirstFrames_ = false;
   std::vector<GameObject*> pendingDestroy_;
-  std::vector<std::pair<double, Ref<GameObject>>> timedDestroys_;
+  struct TimedDestroy {
+    double at;
+    uint64_t order;  // due ones go in the order they were asked for
+    Ref<GameObject> object;
+  };
+  // The heap's order: the earliest at the front, then the first asked for.
+  static bool LaterDestroy(const TimedDestroy& a, const TimedDestroy& b);
+  std::vector<TimedDestroy> timedDestroys_;  // a heap by LaterDestroy
+  uint64_t nextTimedOrder_ = 0;
   std::string activeScene_;
   std::string pendingScene_;
   bool sceneRequested_ = false;

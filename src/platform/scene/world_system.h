@@ -6,6 +6,7 @@
 
 namespace zirh {
 
+class Component;
 class GameObject;
 
 class WorldSystem {
@@ -19,6 +20,8 @@ class WorldSystem {
   virtual void EndFrame() {}
   // A tree was built (from a template or a scene), fields set, before any creation call.
   virtual void OnObjectsBuilt(std::span<GameObject* const> /*objectsInOrder*/, bool /*fromScene*/) {}
+  // A component was added to an object already built (not during building).
+  virtual void OnComponentAdded(Component& /*component*/) {}
   // The object is being destroyed: its components' OnDestroy have run.
   virtual void OnObjectDestroyed(GameObject& /*object*/) {}
   // Lower runs first within each hook.

@@ -2,6 +2,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "physics_fixture.h"
@@ -91,6 +92,45 @@ TEST_F(PhysicsWorldTest, BodyAtRestInATriggerKeepsGettingStays) {
   zone.transform().SetPosition({0, 0, 0});
   Steps(2);
   EXPECT_EQ(CountOf("Ball.enter(Zone)"), 2u);
+}
+
+TEST_F(PhysicsWorldTest, StaysFollowTheTouchingPairsAsTheyComeAndGo) {
+  Template("Quiet", R"({"components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D", "radius": 0.5}]})");
+  Template("QuietZone", R"({"components": [{"type": "CircleCollider2D", "radius": 1, "isTrigger": true}]})");
+  MakeWorld();
+  GameObject& tank = Spawn("Quiet", {0, 0}, "Tank");
+  std::map<std::string, GameObject*> zones;
+  for (const char* name : {"Z1", "Q1", "Z2", "Z3", "Q2"})
+    zones[name] = &Spawn(name[0] == 'Z' ? "Zone" : "QuietZone", {name[0] == 'Z' ? 0.3f : -0.3f, 0}, name);
+  Steps(3);
+  auto staysIn = [this](int steps, const std::string& text) {
+    Events().clear();
+    Steps(steps);
+    return CountOf(text);
+  };
+  auto expectStays = [&](std::vector<std::string> heard, std::vector<std::string> silent) {
+    Events().clear();
+    Steps(4);
+    for (auto& z : heard) EXPECT_EQ(CountOf(z + ".stay(Tank)"), 4u) << z;
+    for (auto& z : silent) EXPECT_EQ(CountOf(z + ".stay(Tank)"), 0u) << z;
+  };
+  // Pairs leaving move others in the pair list: each survivor still hears one stay a step.
+  std::vector<std::string> heard{"Z1", "Z2", "Z3"}, silent;
+  for (const std::string gone : {"Q1", "Z1", "Q2"}) {
+    SCOPED_TRACE(gone);
+    world->Destroy(zones[gone]);
+    if (std::erase(heard, gone)) silent.push_back(gone);
+    Steps(1);
+    expectStays(heard, silent);
+  }
+  // A handler added to an object already touching hears the stays from the next step on, from
+  // a trigger with none of its own too.
+  GameObject& q = Spawn("QuietZone", {0, 0.2f}, "Q3");
+  Steps(1);
+  tank.AddComponent<ContactRecorder>();
+  EXPECT_EQ(staysIn(3, "Tank.stay(Q3)"), 3u);
+  EXPECT_EQ(CountOf("Tank.stay(Z3)"), 3u);
+  EXPECT_EQ(q.name, "Q3");
 }
 
 TEST_F(PhysicsWorldTest, DestroyedSideHearsNothingAndSurvivorGetsNoExit) {

@@ -23,6 +23,14 @@ class Sequencer : public Component {
     co_await NextFrame();
     log.push_back("child end");
   }
+  // Stops every sequence of its component from inside one of them.
+  Sequence StopAllAfter(int frames) {
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    log.push_back("stopping");
+    StopAllSequences();
+    co_await NextFrame();
+    log.push_back("after stop");
+  }
   Sequence Parent() {
     log.push_back("parent start");
     co_await Child();
@@ -82,6 +90,26 @@ TEST_F(SequenceTest, StoppedSequenceNeverResumes) {
   s.StopSequence(h);
   w.RunFor(4);
   EXPECT_EQ(s.log.size(), 1u);
+}
+
+TEST_F(SequenceTest, StopsBySequenceAndByOwnerLeaveOthersRunning) {
+  World& w = MakeWorld();
+  auto& a = w.CreateObject("A").AddComponent<Sequencer>();
+  auto& b = w.CreateObject("B").AddComponent<Sequencer>();
+  auto first = a.StartSequence(a.Countdown(10));
+  a.StartSequence(a.Countdown(10));
+  b.StartSequence(b.Countdown(10));
+  b.StartSequence(b.StopAllAfter(2));
+  a.StopSequence(first);
+  a.StopSequence(first);  // a second stop and a stop of a finished one do nothing
+  w.RunFor(1.05);
+  EXPECT_EQ(a.log.size(), 3u);  // the second countdown runs on
+  EXPECT_EQ(b.log, (std::vector<std::string>{"count 10 at 0", "stopping"}));  // stopped from inside, nothing after
+  EXPECT_EQ(w.sequences().running(), 1u);
+  a.StopAllSequences();
+  EXPECT_EQ(w.sequences().running(), 0u);
+  w.RunFor(2);
+  EXPECT_EQ(a.log.size(), 3u);
 }
 
 }  // namespace zirh::test

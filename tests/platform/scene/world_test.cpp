@@ -142,6 +142,94 @@ TEST_F(WorldTest, FindSkipsInactiveAndDestroyed) {
   EXPECT_EQ(w.Find("On"), nullptr);
 }
 
+// Loads a scene from its first frame: whatever else was waiting for its first frame goes with it.
+class SceneSwitcher : public Component {
+  ZIRH_COMPONENT(SceneSwitcher)
+ protected:
+  void OnFirstFrame() override { world().LoadSceneNow("Next"); }
+};
+void SceneSwitcher::Describe(TypeBuilder<SceneSwitcher>&) {}
+ZIRH_REGISTER_COMPONENT(SceneSwitcher, Component)
+
+TEST_F(WorldTest, FirstFramesSkipWhatAnEarlierOneDestroyed) {
+  Scene("S", R"({"objects": [{"name": "Switch", "components": [{"type": "SceneSwitcher"}]},
+                             {"name": "Gone", "components": [{"type": "Recorder"}]}]})");
+  Scene("Next", R"({"objects": [{"name": "New", "components": [{"type": "Recorder"}]}]})");
+  World& w = MakeWorld();
+  w.LoadSceneNow("S");
+  Calls().clear();
+  w.Frame(0.02f);
+  EXPECT_EQ(Only(".first"), std::vector<std::string>{});  // "Gone" was destroyed, "New" starts next frame
+  w.Frame(0.02f);
+  EXPECT_EQ(Only(".first"), std::vector<std::string>{"New.first"});
+}
+
+TEST_F(WorldTest, ActiveStateFollowsFlagsAndParents) {
+  Scene("S", R"({"objects": [{"name": "Off", "active": false, "children": [{"name": "Under", "children": [{"name": "Deep"}]}]},
+                             {"name": "On", "children": [{"name": "Kid", "components": [{"type": "Recorder"}]}]}]})");
+  World& w = MakeWorld();
+  w.LoadSceneNow("S");
+  GameObject* off = nullptr;
+  for (GameObject* root : w.RootObjects())
+    if (root->name == "Off") off = root;
+  ASSERT_NE(off, nullptr);
+  GameObject& deep = off->transform().Find("Under/Deep")->gameObject();
+  GameObject& kid = *w.Find("On/Kid");
+  EXPECT_FALSE(deep.activeInHierarchy());
+  EXPECT_TRUE(kid.activeInHierarchy());
+  Calls().clear();
+  // Moving under an inactive parent disables; activating the parent enables again.
+  kid.transform().SetParent(&deep.transform());
+  EXPECT_FALSE(kid.activeInHierarchy());
+  off->SetActive(true);
+  EXPECT_TRUE(kid.activeInHierarchy() && deep.activeInHierarchy());
+  deep.transform().parent()->gameObject().SetActive(false);
+  EXPECT_FALSE(kid.activeInHierarchy());
+  EXPECT_TRUE(off->activeInHierarchy());
+  kid.transform().SetParent(nullptr);
+  EXPECT_TRUE(kid.activeInHierarchy());
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"Kid.disable", "Kid.enable", "Kid.disable", "Kid.enable"}));
+}
+
+TEST_F(WorldTest, ManyCreatedAndDestroyedLeaveTheRestIntact) {
+  Template("A", R"({"components": [{"type": "Recorder"}], "children": [{"name": "C", "components": [{"type": "Recorder"}]}]})");
+  World& w = MakeWorld();
+  std::vector<Ref<GameObject>> kept;
+  // Enough destruction for the lists to be compacted several times between the survivors.
+  for (int round = 0; round < 6; ++round) {
+    std::vector<GameObject*> gone;
+    for (int i = 0; i < 200; ++i) gone.push_back(w.Instantiate("A"));
+    kept.emplace_back(w.Instantiate("A"));
+    kept.back()->name = "Kept" + std::to_string(round);
+    w.Frame(0.02f);
+    for (GameObject* o : gone) w.Destroy(o);
+    w.Frame(0.02f);
+  }
+  EXPECT_EQ(w.objectCount(), 12u);
+  Calls().clear();
+  w.Frame(0.02f);
+  EXPECT_EQ(Only(".update").size(), 12u);
+  for (auto& k : kept) w.Destroy(k.get());
+  w.Frame(0.02f);
+  EXPECT_EQ(w.objectCount(), 0u);
+  EXPECT_EQ(Only(".destroy").size(), 12u);
+}
+
+TEST_F(WorldTest, TimedDestructionDueTogetherGoesInRequestOrder) {
+  Template("A", R"({"components": [{"type": "Recorder"}]})");
+  World& w = MakeWorld();
+  const std::pair<const char*, float> asked[] = {{"Late", 0.5f}, {"Early", 0.3f}, {"Mid", 0.45f}, {"Never", 5}};
+  for (auto [name, delay] : asked) {
+    GameObject* o = w.Instantiate("A");
+    o->name = name;
+    w.Destroy(o, delay);
+  }
+  w.Frame(0.35f);
+  EXPECT_EQ(Only(".destroy"), std::vector<std::string>{"Early.destroy"});
+  w.Frame(0.2f);
+  EXPECT_EQ(Only(".destroy"), (std::vector<std::string>{"Early.destroy", "Late.destroy", "Mid.destroy"}));
+}
+
 template <int N> struct CountingSystem : WorldSystem {
   int frames = 0;
   void BeginFrame() override { ++frames; }
