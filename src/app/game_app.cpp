@@ -18,6 +18,7 @@
 #include "match/launch_choice.h"
 #include "platform/audio/audio.h"
 #include "platform/input/event_pump.h"
+#include "platform/cloud/requests_under_way.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -187,8 +188,10 @@ int RunGame(const AppOptions& o) {
       if (online->failed()) return 4;
     }
     // Online peers run on the wall clock so their messages meet in time; with a fixed frame
-    // time too, once the menu has connected to a server, so game-time waits match the peers'.
-    const bool pacedOnline = realTime || (o.headless && (o.online || (!room.offlineMode() && room.IsConnected())));
+    // time too, once the menu has connected to a server or while a request to the backend is
+    // under way, so game-time waits match the peers' and the services' answers.
+    const bool pacedOnline = realTime || (o.headless && (o.online || (!room.offlineMode() && room.IsConnected()) ||
+                                                         RequestUnderWay::Count() > 0));
     if (!o.headless) {
       window.PaceFrame(world.clock().targetFrameRate);
     } else if (pacedOnline) {

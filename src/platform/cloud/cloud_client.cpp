@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include "platform/cloud/requests_under_way.h"
+
 namespace zirh {
 
 namespace {
@@ -32,7 +34,8 @@ CloudClient::~CloudClient() {
 void CloudClient::Post(std::function<void()> job) {
   {
     std::lock_guard lock(queue_->mutex);
-    queue_->jobs.push_back(std::move(job));
+    // The job carries its count: it ends when the job has run, or is dropped with the queue.
+    queue_->jobs.push_back([job = std::move(job), underWay = RequestUnderWay::Begin()] { job(); });
   }
   queue_->ready.notify_one();
 }

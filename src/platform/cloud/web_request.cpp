@@ -5,13 +5,15 @@
 
 #include <thread>
 
+#include "platform/cloud/requests_under_way.h"
+
 namespace zirh {
 
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, int timeoutSeconds) {
   auto request = std::shared_ptr<WebRequest>(new WebRequest());
   request->url_ = url;
   // Detached: the game may drop its handle at any time, and joining would block its frame.
-  std::thread([request, timeoutSeconds] { request->Run(timeoutSeconds); }).detach();
+  std::thread([request, timeoutSeconds, underWay = RequestUnderWay::Begin()] { request->Run(timeoutSeconds); }).detach();
   return request;
 }
 
