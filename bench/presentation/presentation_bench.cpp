@@ -1,9 +1,11 @@
-// presentation_bench: the frame cost of drawing 1000 sprites and 200 text widgets beside clearing
-// and presenting an empty frame in the same headless window, and the peak memory with the Demo
-// scene (its sprites, fonts and both music tracks made).
+// presentation_bench: the frame cost of drawing 1000 sprites and 200 text widgets, and of the War
+// map with 16 tanks, its ground, walls and HUD, beside clearing and presenting an empty frame in
+// the same headless (software) window; and the peak memory with the Demo scene (its sprites,
+// fonts and both music tracks made).
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/audio/audio.h"
+#include "platform/net/room_service.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/rect_transform.h"
@@ -72,10 +75,30 @@ void AddLoad(World& world, int sprites, int texts) {
   }
 }
 
+int CountTanks(const World& world) {
+  int n = 0;
+  for (GameObject* o : world.RootObjects()) n += o->tag == "Player" || o->tag == "Enemy/Tank" || o->tag == "Ally";
+  return n;
+}
+
+// War played alone, with enemies added around the player until 16 tanks stand on the map.
+void LoadWar(World& world, int tanks) {
+  RoomService& room = RoomService::Of(world);
+  room.SetOfflineMode(true);
+  room.CreateRoom("offline");
+  world.LoadSceneNow("War");
+  for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60);  // the player's tank and bot are spawned
+  for (int i = 0; CountTanks(world) < tanks && i < 64; ++i) {
+    float a = i * 0.7f, r = 3.5f + (i % 3) * 1.5f;
+    room.Instantiate("Patrol Enemy", {r * std::cos(a), r * std::sin(a), 0}, 0);
+    world.Frame(1.0f / 60);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"presentation_bench: frame cost of 1000 sprites and 200 texts beside an empty frame, and peak memory with the Demo scene"};
+  CLI::App app{"presentation_bench: frame cost of 1000 sprites and 200 texts, and of War with 16 tanks, beside an empty frame; peak memory with the Demo scene"};
   int frames = 300;
   int width = 1280, height = 720;
   std::string contentDir = ZIRH_DEFAULT_CONTENT;
@@ -142,10 +165,33 @@ int main(int argc, char** argv) {
     changing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
     std::printf("drawn per frame: %d sprites, %d graphics\n", Renderer::Of(world).stats().sprites, Renderer::Of(world).stats().graphics);
   }
+  double war = 0, warDraw = 0;
+  RenderStats warStats;
+  int warTanks = 0;
+  {
+    World world(content, 1, "war");
+    world.log().echo = false;
+    Renderer& renderer = Renderer::Of(world);
+    renderer.SetTarget(&window);
+    LoadWar(world, 16);
+    warTanks = CountTanks(world);
+    war = TimeFrames(world, frames);
+    warStats = renderer.stats();
+    // The drawing alone, the world standing still.
+    auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+      renderer.Draw();
+      window.Present();
+    }
+    warDraw = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+  }
   std::printf("surface %dx%d, %d frames a case\n", width, height, frames);
   std::printf("empty frame (clear + present):          %8.3f ms\n", empty);
   std::printf("1000 sprites + 200 texts:               %8.3f ms   ratio %.1fx\n", loaded, loaded / empty);
   std::printf("1000 sprites + 200 texts changing:      %8.3f ms   ratio %.1fx\n", changing, changing / empty);
+  std::printf("War, %d tanks, whole frame:              %8.3f ms   ratio %.1fx   (%d sprites, %d graphics drawn)\n", warTanks,
+              war, war / empty, warStats.sprites, warStats.graphics);
+  std::printf("War, %d tanks, drawing alone:            %8.3f ms   ratio %.1fx\n", warTanks, warDraw, warDraw / empty);
   std::printf("peak memory: %.1f MiB before the worlds, %.1f MiB with the Demo scene and its music\n", startKiB / 1024.0,
               demoKiB / 1024.0);
   return 0;

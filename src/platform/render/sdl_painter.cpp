@@ -75,7 +75,11 @@ SdlPainter::~SdlPainter() {
 void SdlPainter::FillRect(const ScreenRect& r, Color c) {
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_FRect fr = ToSdl(r);
+  // An opaque fill is a plain one: blending it costs the software renderer a read per pixel.
+  const bool opaque = Byte(c.a) == 255;
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRectF(renderer_, &fr);
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 const SpritePicture* SdlPainter::Picture(const SpriteRef& sprite) {
