@@ -49,6 +49,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   void OnCreate() override;
   void OnFirstFrame() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;
   // A rocket is fired with damage 0, so the munition factory gives it its own.

@@ -54,6 +54,7 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
  protected:
   void OnFirstFrame() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;
   bool SparesHiddenPlayers() const override { return true; }

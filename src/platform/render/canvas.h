@@ -1,5 +1,6 @@
 // Canvas: the root of a widget tree, laid out over the screen (anchors follow the window size)
-// or placed in the world (the bars over units), drawn after the cameras' sprites.
+// and drawn over every camera's world, or placed in the world (the bars over units) and drawn
+// among the world's sprites by its sorting order.
 #pragma once
 
 #include <vector>
@@ -43,7 +44,8 @@ class Canvas : public Component {
   ZIRH_COMPONENT(Canvas)
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  // Higher orders draw over lower ones (and get the pointer first).
+  // Higher orders draw over lower ones (and get the pointer first); a world canvas draws over the
+  // sprites of its own order and lower, under those of higher orders.
   int sortingOrder = 0;
   // Screen space: the layout is made for this size and scaled to the window, matching its
   // width (0), its height (1) or between.
