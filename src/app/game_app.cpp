@@ -118,6 +118,8 @@ int RunGame(const AppOptions& o) {
   if (draws) {
     WindowOptions wo;
     wo.headless = o.headless;
+    wo.width = o.width, wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
     std::string error;
     if (!window.Open(wo, error)) {
       std::cerr << "zirh: cannot open the window: " << error << " (run with --headless to play without one)\n";

@@ -16,6 +16,14 @@ class Camera;
 class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+// How a screen canvas scales its reference resolution to the window: Expand fits the whole
+// reference in whatever the window's shape (the spare room goes to the anchors), Shrink fills the
+// window with it, MatchWidthOrHeight follows the width, the height or a blend of the two.
+enum class ScreenMatchMode { Expand, Shrink, MatchWidthOrHeight };
+template <> struct EnumNames<ScreenMatchMode> {
+  static constexpr bool defined = true;
+  static constexpr const char* names[] = {"Expand", "Shrink", "MatchWidthOrHeight"};
+};
 template <> struct EnumNames<RenderMode> {
   static constexpr bool defined = true;
   static constexpr const char* names[] = {"ScreenSpaceOverlay", "WorldSpace"};
@@ -47,9 +55,10 @@ class Canvas : public Component {
   // Higher orders draw over lower ones (and get the pointer first); a world canvas draws over the
   // sprites of its own order and lower, under those of higher orders.
   int sortingOrder = 0;
-  // Screen space: the layout is made for this size and scaled to the window, matching its
-  // width (0), its height (1) or between.
+  // Screen space: the layout is made for this size and scaled to the window by screenMatchMode;
+  // MatchWidthOrHeight matches its width (0), its height (1) or between.
   Vec2 referenceResolution{1280, 720};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
   float matchWidthOrHeight = 0.5f;
 
   // Lays the tree out for a screen of that size; fills nodes().

@@ -283,8 +283,9 @@ void SdlPainter::DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color 
     float dl = sl * k, dt = st * k, dr = sr * k, db = sb * k;
     float sx[4] = {0, sl, pic->width - sr, static_cast<float>(pic->width)};
     float sy[4] = {0, st, pic->height - sb, static_cast<float>(pic->height)};
-    float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
-    float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+    // Piece edges on whole pixels: pieces placed apart leave seams between them at odd scales.
+    float dx[4] = {std::round(dst.x), std::round(dst.x + dl), std::round(dst.x + dst.w - dr), std::round(dst.x + dst.w)};
+    float dy[4] = {std::round(dst.y), std::round(dst.y + dt), std::round(dst.y + dst.h - db), std::round(dst.y + dst.h)};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]), static_cast<int>(sx[i + 1] - sx[i]),

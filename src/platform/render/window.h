@@ -16,6 +16,7 @@ struct WindowOptions {
   bool headless = false;  // draw into memory only: no window, no display needed
   bool vsync = true;
   bool resizable = true;
+  bool fullscreen = false;  // over the whole display, at its size
 };
 
 class Window {
