@@ -2,6 +2,7 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "app/input_script.h"
 #include "app/online_flow.h"
+#include "app/stop_signals.h"
 #include "lobby/launcher.h"
 #include "match/launch_choice.h"
 #include "platform/audio/audio.h"
@@ -42,6 +44,7 @@ std::shared_ptr<Content> LoadContent(const std::string& dir) {
 }  // namespace
 
 int RunGame(const AppOptions& o) {
+  const StopSignals stopSignals;
   // A malformed script stops the run before anything starts.
   std::unique_ptr<InputScript> script;
   if (!o.input.empty()) {
@@ -152,6 +155,10 @@ int RunGame(const AppOptions& o) {
     } else if (script && o.seconds <= 0 && script->finished()) {
       break;
     }
+    if (StopSignals::received()) {
+      ended = StopSignals::received() == SIGINT ? "SIGINT" : "SIGTERM";
+      break;
+    }
     if (!o.headless && !PumpEvents(world.Service<Input>())) {
       ended = "the window was closed";
       break;
@@ -188,6 +195,10 @@ int RunGame(const AppOptions& o) {
       next += std::chrono::microseconds(static_cast<int64_t>(fixedDt * 1e6));
       std::this_thread::sleep_until(next);
     }
+  }
+  if (StopSignals::received()) {
+    std::cerr << "zirh: stopped by " << ended << " at " << fmt::format("{:.2f}", world.clock().time()) << " s of game time\n";
+    return StopSignals::exitCode();
   }
   if (script) {
     if (!script->finished()) script->RunEnded(world.clock().time(), ended);
