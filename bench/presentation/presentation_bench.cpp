@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -81,18 +82,54 @@ int CountTanks(const World& world) {
   return n;
 }
 
-// War played alone, with enemies added around the player until 16 tanks stand on the map.
-void LoadWar(World& world, int tanks) {
+// A map played alone, with enemies added around the player until that many tanks stand on it.
+void LoadMap(World& world, const std::string& scene, int tanks) {
   RoomService& room = RoomService::Of(world);
   room.SetOfflineMode(true);
   room.CreateRoom("offline");
-  world.LoadSceneNow("War");
+  world.LoadSceneNow(scene);
   for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60);  // the player's tank and bot are spawned
+  Vec3 centre;
+  for (GameObject* o : world.RootObjects())
+    if (o->tag == "Player") centre = o->transform().position();
   for (int i = 0; CountTanks(world) < tanks && i < 64; ++i) {
     float a = i * 0.7f, r = 3.5f + (i % 3) * 1.5f;
-    room.Instantiate("Patrol Enemy", {r * std::cos(a), r * std::sin(a), 0}, 0);
+    room.Instantiate("Patrol Enemy", centre + Vec3{r * std::cos(a), r * std::sin(a), 0}, 0);
     world.Frame(1.0f / 60);
   }
+}
+
+// Every map with 16 tanks through a window as the game opens it (no vsync, so the frame's own
+// cost shows): the mean and the slowest frame, against the 16.7 ms of 60 frames a second.
+int TimeMapsInWindow(const std::shared_ptr<Content>& content, int frames, int width, int height) {
+  Window window;
+  WindowOptions wo;
+  wo.width = width, wo.height = height;
+  wo.vsync = false;
+  std::string error;
+  if (!window.Open(wo, error)) {
+    std::fprintf(stderr, "presentation_bench: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("window %dx%d, renderer %s, %d frames a map\n", width, height, window.rendererName().c_str(), frames);
+  for (const char* map : {"War", "BigWar", "Defend", "DefendBase", "Boss", "BaseDefense", "Bushes", "SeaCastle", "Conqueror"}) {
+    World world(content, 1, map);
+    world.log().echo = false;
+    Renderer::Of(world).SetTarget(&window);
+    LoadMap(world, map, 16);
+    for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
+    double total = 0, slowest = 0;
+    for (int i = 0; i < frames; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      world.Frame(1.0f / 60);
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      total += ms, slowest = std::max(slowest, ms);
+    }
+    double mean = total / frames;
+    std::printf("%-12s %2d tanks  %7.3f ms a frame (%5.0f fps), slowest %7.3f ms   %s\n", map, CountTanks(world), mean,
+                1000 / mean, slowest, mean <= 1000.0 / 60 ? "holds 60 fps" : "BELOW 60 fps");
+  }
+  return 0;
 }
 
 }  // namespace
@@ -106,6 +143,9 @@ int main(int argc, char** argv) {
   app.add_option("--width", width, "surface width")->check(CLI::PositiveNumber);
   app.add_option("--height", height, "surface height")->check(CLI::PositiveNumber);
   app.add_option("--content", contentDir, "content folder");
+  bool windowed = false;
+  app.add_flag("--window", windowed,
+               "Time every map with 16 tanks in a real window with the default renderer instead (run it under a display)");
   CLI11_PARSE(app, argc, argv);
 
   std::shared_ptr<Content> content;
@@ -115,6 +155,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "presentation_bench: %s\n", e.what());
     return 2;
   }
+  if (windowed) return TimeMapsInWindow(content, frames, width, height);
   Window window;
   WindowOptions wo;
   wo.headless = true;
@@ -173,7 +214,7 @@ int main(int argc, char** argv) {
     world.log().echo = false;
     Renderer& renderer = Renderer::Of(world);
     renderer.SetTarget(&window);
-    LoadWar(world, 16);
+    LoadMap(world, "War", 16);
     warTanks = CountTanks(world);
     war = TimeFrames(world, frames);
     warStats = renderer.stats();

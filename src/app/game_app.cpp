@@ -1,7 +1,9 @@
 // Running the game: content, world, trace, the mode, and the frame loop.
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -141,6 +143,9 @@ int RunGame(const AppOptions& o) {
   auto last = std::chrono::steady_clock::now();
   auto next = last;
   int frame = 0;
+  const auto runStart = std::chrono::steady_clock::now();
+  auto frameStart = runStart;
+  double slowestMs = 0;
   std::string ended;  // what ended the run, should the script still have lines to play
   for (;;) {
     if (!o.screenshot.empty()) {
@@ -184,6 +189,9 @@ int RunGame(const AppOptions& o) {
     }
     world.Frame(dt);
     ++frame;
+    auto frameEnd = std::chrono::steady_clock::now();
+    // The first second makes its pictures and texts; the slowest frame is one of play after it.
+    if (frame > 60) slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
     if (online) {
       online->Step();
       if (online->failed()) return 4;
@@ -195,6 +203,13 @@ int RunGame(const AppOptions& o) {
       next += std::chrono::microseconds(static_cast<int64_t>(fixedDt * 1e6));
       std::this_thread::sleep_until(next);
     }
+    frameStart = std::chrono::steady_clock::now();
+  }
+  if (!o.headless) {
+    // How the window kept up: frames a second, and the slowest frame's own work (pacing aside).
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    std::cerr << fmt::format("zirh: {} frames in {:.1f} s ({:.1f} a second), the slowest after the first second took {:.1f} ms, on the {} renderer\n",
+                             frame, wall, wall > 0 ? frame / wall : 0.0, slowestMs, window.rendererName());
   }
   if (StopSignals::received()) {
     std::cerr << "zirh: stopped by " << ended << " at " << fmt::format("{:.2f}", world.clock().time()) << " s of game time\n";

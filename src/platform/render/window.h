@@ -46,6 +46,8 @@ class Window {
   // Reads the colour at a pixel of what is drawn now (tests).
   Color ReadPixel(int x, int y);
 
+  // The renderer SDL chose ("opengl", "software", ...), for reports.
+  std::string rendererName() const;
   // The SDL_Renderer*, for the renderer's own code.
   void* nativeRenderer() const;
 
