@@ -127,6 +127,7 @@ TEST_F(RoomsTest, EveryCopyKeepsTheNametagAndBarsUprightAboveTheTank) {
   std::string error;
   ASSERT_TRUE(window.Open(o, error)) << error;
   Renderer::Of(*b.world).SetTarget(&window);
+  if (b.gm()->MissionPopUp) b.gm()->MissionPopUp->SetActive(false);  // the announcement would cover the bar
   Step(1);
   const Vec2 screen = window.size();
   const Vec2 at = guestTank->playerCamera->WorldToScreen(copy->transform().position(), screen);
