@@ -181,6 +181,8 @@ int RunGame(const AppOptions& o) {
         if (Renderer::Of(world).target() != target) Renderer::Of(world).SetTarget(target);
       }
     }
+    // A frame that writes a screenshot is slow by its PNG, not by the game.
+    const bool capturing = script && script->capturing();
     float dt = fixedDt;
     if (realTime && !o.headless) {
       auto now = std::chrono::steady_clock::now();
@@ -191,7 +193,7 @@ int RunGame(const AppOptions& o) {
     ++frame;
     auto frameEnd = std::chrono::steady_clock::now();
     // The first second makes its pictures and texts; the slowest frame is one of play after it.
-    if (frame > 60) slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+    if (frame > 60 && !capturing) slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
     if (online) {
       online->Step();
       if (online->failed()) return 4;

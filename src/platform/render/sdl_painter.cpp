@@ -201,6 +201,7 @@ const SdlPainter::Cached& SdlPainter::CachedPicture(const std::string& key,
       c.texture = TextureOf(renderer_, *pic);
       c.pivot = pic->pivotPx;
       c.width = pic->width, c.height = pic->height;
+      cachedBytes_ += static_cast<size_t>(c.width) * c.height * 4;
     }
     it = cached_.emplace(key, c).first;
   }
@@ -471,12 +472,13 @@ void SdlPainter::EndFrame() {
       it = (crowded ? age > 0 : age > kKeepBlockFrames) ? blocks_.erase(it) : std::next(it);
     }
   // Pictures made at their size go once unused for a while, or at once when there are many.
-  const bool many = cached_.size() > 4096;
+  const bool many = cached_.size() > kMaxCached || cachedBytes_ > kMaxCachedBytes;
   if (many || frame_ % 30 == 0)
     for (auto it = cached_.begin(); it != cached_.end();) {
       uint64_t age = frame_ - it->second.lastUsed;
       if (many ? age > 0 : age > kKeepBlockFrames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        cachedBytes_ -= static_cast<size_t>(it->second.width) * it->second.height * 4;
         it = cached_.erase(it);
       } else {
         ++it;

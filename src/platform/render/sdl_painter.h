@@ -58,6 +58,10 @@ class SdlPainter : public Painter {
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
   };
+  // Past these, pictures not drawn in the last frame go at once.
+  static constexpr size_t kMaxCached = 4096;
+  static constexpr size_t kMaxCachedBytes = size_t{96} << 20;
+  size_t cachedBytes_ = 0;
   // The kept picture for a key, made by make on first use.
   const Cached& CachedPicture(const std::string& key, const std::function<std::optional<SpritePicture>()>& make);
   std::unordered_map<std::string, Cached> cached_;
