@@ -8,6 +8,7 @@
 
 #include "ai/ai_tank.h"
 #include "combat/damageable.h"
+#include "match/head_count.h"
 
 namespace zirh {
 
@@ -50,6 +51,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   void OnFirstFrame() override;
   void FixedUpdate() override;
   void LateUpdate() override;
+  void OnDestroy() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;
   // A rocket is fired with damage 0, so the munition factory gives it its own.
@@ -66,6 +68,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   GameManager* Manager();
 
   bool dead_ = false;
+  HeadCount headCount_;
 };
 
 }  // namespace zirh
