@@ -63,6 +63,11 @@ void AllyTank::OnFirstFrame() {
 
 GameManager* AllyTank::Manager() { return gameManager ? gameManager.get() : GameManager::Instance(world()); }
 
+// Every copy, after the frame's moves: the bar stays upright above the tank whatever its heading.
+void AllyTank::LateUpdate() {
+  if (canvas) canvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
+}
+
 void AllyTank::FixedUpdate() {
   if (!IsOwned() || dead_) return;
   if (isBot && !TakeOrders()) return;

@@ -50,6 +50,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   void OnCreate() override;
   void OnFirstFrame() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;

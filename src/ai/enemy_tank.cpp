@@ -65,6 +65,10 @@ void EnemyTank::FixedUpdate() {
   else Patrol();
 }
 
+// Every copy, after the frame's moves (the owner's physics or the room's synchronisation): the
+// bar stays upright above the tank whatever its heading.
+void EnemyTank::LateUpdate() { FollowWithCanvas(); }
+
 void EnemyTank::FollowWithCanvas() {
   if (canvas) canvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
 }

@@ -56,6 +56,7 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
   void OnFirstFrame() override;
   void OnDestroy() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;
   bool SparesHiddenPlayers() const override { return true; }

@@ -1,6 +1,7 @@
 // Parsing and checking the zirh command line.
 #include "app/app_options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -42,6 +43,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       ->check(CLI::Range(1, 64));
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of frame --frames to this file and exit (implies --headless)");
   cli.add_option("--frames", o.frames, "With --screenshot: the frame to capture")->check(CLI::Range(1, 100000));
+  std::string size;
+  cli.add_option("--size", size, "The window's (or headless picture's) size as WIDTHxHEIGHT, e.g. 1280x800; the game "
+                                 "fills any shape")
+      ->default_str("1280x720");
+  cli.add_flag("--fullscreen", o.fullscreen, "Open the window over the whole display");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -51,6 +57,14 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     std::cerr << "zirh: " << m << "\n";
     return std::optional<int>(2);
   };
+  if (!size.empty()) {
+    char x = 0, rest = 0;
+    int w = 0, h = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+        w > 8192 || h > 8192)
+      return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (e.g. 1280x800), got '" + size + "'");
+    o.width = w, o.height = h;
+  }
   if (!o.screenshot.empty()) {
     o.headless = true;
     if (o.frames == 0) o.frames = 1;

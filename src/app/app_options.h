@@ -28,6 +28,9 @@ struct AppOptions {
   // Screenshots.
   std::string screenshot;
   int frames = 0;
+  // The window (or headless surface) in pixels; fullscreen takes the display's size.
+  int width = 1280, height = 720;
+  bool fullscreen = false;
 };
 
 // Parses argv; returns an exit code to stop with (0 after --help), or nothing to run.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +16,7 @@
 
 #include "app/input_script.h"
 #include "app/online_flow.h"
+#include "app/stop_signals.h"
 #include "lobby/launcher.h"
 #include "match/launch_choice.h"
 #include "platform/audio/audio.h"
@@ -47,6 +50,7 @@ std::shared_ptr<Content> LoadContent(const std::string& dir) {
 }  // namespace
 
 int RunGame(const AppOptions& o) {
+  const StopSignals stopSignals;
   // A malformed script stops the run before anything starts.
   std::unique_ptr<InputScript> script;
   if (!o.input.empty()) {
@@ -126,6 +130,8 @@ int RunGame(const AppOptions& o) {
   if (draws) {
     WindowOptions wo;
     wo.headless = o.headless;
+    wo.width = o.width, wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
     std::string error;
     if (!window.Open(wo, error)) {
       std::cerr << "zirh: cannot open the window: " << error << " (run with --headless to play without one)\n";
@@ -144,6 +150,9 @@ int RunGame(const AppOptions& o) {
   auto last = std::chrono::steady_clock::now();
   auto next = last;
   int frame = 0;
+  const auto runStart = std::chrono::steady_clock::now();
+  auto frameStart = runStart;
+  double slowestMs = 0;
   std::string ended;  // what ended the run, should the script still have lines to play
   for (;;) {
     if (!o.screenshot.empty()) {
@@ -156,6 +165,10 @@ int RunGame(const AppOptions& o) {
       ended = fmt::format("--seconds {}", o.seconds);
       break;
     } else if (script && o.seconds <= 0 && script->finished()) {
+      break;
+    }
+    if (StopSignals::received()) {
+      ended = StopSignals::received() == SIGINT ? "SIGINT" : "SIGTERM";
       break;
     }
     if (!o.headless && !PumpEvents(world.Service<Input>())) {
@@ -175,6 +188,8 @@ int RunGame(const AppOptions& o) {
         if (Renderer::Of(world).target() != target) Renderer::Of(world).SetTarget(target);
       }
     }
+    // A frame that writes a screenshot is slow by its PNG, not by the game.
+    const bool capturing = script && script->capturing();
     float dt = fixedDt;
     if (realTime && !o.headless) {
       auto now = std::chrono::steady_clock::now();
@@ -183,6 +198,9 @@ int RunGame(const AppOptions& o) {
     }
     world.Frame(dt);
     ++frame;
+    auto frameEnd = std::chrono::steady_clock::now();
+    // The first second makes its pictures and texts; the slowest frame is one of play after it.
+    if (frame > 60 && !capturing) slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
     if (online) {
       online->Step();
       if (online->failed()) return 4;
@@ -199,6 +217,17 @@ int RunGame(const AppOptions& o) {
                       std::chrono::steady_clock::now() - std::chrono::milliseconds(200));
       std::this_thread::sleep_until(next);
     }
+    frameStart = std::chrono::steady_clock::now();
+  }
+  if (!o.headless) {
+    // How the window kept up: frames a second, and the slowest frame's own work (pacing aside).
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    std::cerr << fmt::format("zirh: {} frames in {:.1f} s ({:.1f} a second), the slowest after the first second took {:.1f} ms, on the {} renderer\n",
+                             frame, wall, wall > 0 ? frame / wall : 0.0, slowestMs, window.rendererName());
+  }
+  if (StopSignals::received()) {
+    std::cerr << "zirh: stopped by " << ended << " at " << fmt::format("{:.2f}", world.clock().time()) << " s of game time\n";
+    return StopSignals::exitCode();
   }
   if (script) {
     if (!script->finished()) script->RunEnded(world.clock().time(), ended);

@@ -6,7 +6,9 @@
 
 namespace zirh {
 
-void ChatTail::Describe(TypeBuilder<ChatTail>& t) { t.Field("source", &ChatTail::source).Field("lines", &ChatTail::lines); }
+void ChatTail::Describe(TypeBuilder<ChatTail>& t) {
+  t.Field("source", &ChatTail::source).Field("lines", &ChatTail::lines).Field("coveredBy", &ChatTail::coveredBy);
+}
 ZIRH_REGISTER_COMPONENT(ChatTail, Component)
 
 std::string ChatTail::Tail(const std::string& text, int n) {
@@ -28,6 +30,7 @@ void ChatTail::LateUpdate() {
   // The history only grows, so its size says whether there is anything new to show.
   Text* history = source.get();
   Text* shown = GetComponent<Text>();
+  if (shown && coveredBy) shown->SetEnabled(!coveredBy->activeInHierarchy());
   if (!history || !shown || history->text.size() == shownSize_) return;
   shownSize_ = history->text.size();
   shown->text = Tail(history->text, lines);

@@ -18,6 +18,9 @@ class ChatTail : public Component {
   Ref<Text> source;
   // How many of its newest lines this object's text shows.
   int lines = 8;
+  // The open chat window over this text: the text hides while it is shown, so its lines do not
+  // show through the window's translucent panel.
+  Ref<GameObject> coveredBy;
 
   // The last n lines of a text, without the line break that starts each one.
   static std::string Tail(const std::string& text, int n);

@@ -59,16 +59,17 @@ void DropController::OnFirstFrame() {
 }
 
 void DropController::Update() {
+  const Vec3 at = transform().position();
+  // Every copy keeps the vehicle's name and bar upright above it.
+  if (playerCanvas) playerCanvas->SetPositionAndRotation(at + canvasOffset, 0);
   if (!PV || !PV->IsMine()) return;
   const float t = world().clock().deltaTime();
-  const Vec3 at = transform().position();
   if (playerCameraTransform) {
     // The view never turns with the vehicle.
     playerCameraTransform->SetPositionAndRotation({at.x, at.y, playerCameraTransform->position().z}, 0);
   }
   if (healthBar)
     if (Slider* bar = healthBar->slider.get()) bar->SetValue(bar->value - t);
-  if (playerCanvas) playerCanvas->SetPositionAndRotation(at + canvasOffset, 0);
   const bool fire = (gamepad && gamepad->isShoot) || world().Service<Input>().GetKey("Space");
   const double now = world().clock().time();
   if (fire && now >= fireRate_ && fireRate > 0) {

@@ -146,9 +146,9 @@ void PlayerController::SetUpDrops() {
     std::erase(drops, std::string(D::SpaceShip));
   } else if (scene == Scenes::BaseDefense) {
     drops = list({D::AutoTurret});
-  } else if (scene == Scenes::Bushes) {
-    canvasOffset = canvasOffset_ = Vec3{};
   }
+  // On Bushes too the canvas floats above the tank and moves onto it only while the tank hides
+  // in a bush, whose sprite then covers it.
 }
 
 void PlayerController::SpawnBot() {
@@ -164,7 +164,11 @@ void PlayerController::SpawnBot() {
 }
 
 void PlayerController::Update() {
-  if (!PV || !PV->IsMine()) return;
+  if (!PV || !PV->IsMine()) {
+    // Other players' copies keep the nametag and bars upright above the tank too.
+    FloatCanvas();
+    return;
+  }
   const float t = world().clock().deltaTime();
   PointBotIndicator();
   FollowWithCamera(t);

@@ -2,6 +2,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "app/run_process.h"
 
 namespace zirh::test {
@@ -83,4 +91,67 @@ TEST(HeadlessTest, BrokenContentNamesFileObjectAndField) {
   system(("rm -rf " + dir).c_str());
 }
 
+namespace headless_test {
+
+extern "C" char** environ;
+
+// Starts zirh with the arguments, lets it play until its trace shows the map, then signals it.
+// Returns the exit status (-1: it died by the signal or did not end in 20 s) and the trace.
+std::pair<int, std::string> StopMidRun(std::vector<std::string> args, int signal) {
+  const auto trace = std::filesystem::temp_directory_path() /
+                     ("zirh-stop-" + std::to_string(getpid()) + "-" + std::to_string(signal) + ".jsonl");
+  std::filesystem::remove(trace);
+  args.insert(args.begin(), kExe);
+  args.insert(args.end(), {"--trace", trace.string()});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, kExe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {-2, ""};
+  auto read = [&] {
+    std::ifstream in(trace);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto until = [](auto done) {
+    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  until([&] { return read().find("\"scene\"") != std::string::npos; });
+  kill(pid, signal);
+  int status = 0;
+  until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (!WIFEXITED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return {-1, read()};
+  }
+  std::string text = read();
+  std::filesystem::remove(trace);
+  return {WEXITSTATUS(status), text};
+}
+
+TEST(HeadlessTest, StopSignalsEndTheRunCleanlyInEveryMode) {
+  const std::string script = (std::filesystem::temp_directory_path() / "zirh-stop-await.jsonl").string();
+  std::ofstream(script) << R"({"await": {"event": "match", "result": "victory"}, "within": 9999})" << "\n";
+  struct Case {
+    const char* mode;
+    std::vector<std::string> args;
+    int signal;
+  } cases[] = {
+      {"headless", {"--headless", "--scene", "War", "--seconds", "9999"}, SIGTERM},
+      {"screenshot", {"--scene", "War", "--screenshot", "/dev/null", "--frames", "100000"}, SIGINT},
+      {"script", {"--headless", "--scene", "War", "--input", script}, SIGTERM},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto [code, trace] = StopMidRun(c.args, c.signal);
+    EXPECT_EQ(code, 128 + c.signal) << "not stopped cleanly by the signal";
+    // The trace was written to its end: every line is whole.
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n');
+    EXPECT_NO_THROW(Lines(trace));
+  }
+  std::filesystem::remove(script);
+}
+
+}  // namespace headless_test
 }  // namespace zirh::test

@@ -103,15 +103,22 @@ TEST_F(GameFixture, ChatButtonFlipsTheWindowAndItsInputFocus) {
   GameManager* g = gm();
   ASSERT_TRUE(g->chat && g->chatText);
   EXPECT_FALSE(g->chat->activeSelf());
+  // The small text with the newest lines sits where the window opens: it hides behind it.
+  Text* tiny = world->Find("DontDestroy/PlayerCanvas/Chat/TinyChat")->GetComponent<Text>();
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_TRUE(tiny->enabled());
   g->ToggleChat();
   EXPECT_TRUE(g->chatOpen);
   EXPECT_TRUE(g->chat->activeSelf());
   world->Frame(0.02f);
   EXPECT_TRUE(g->chatText->isFocused());  // typing goes into the chat at once
+  EXPECT_FALSE(tiny->enabled()) << "the closed chat's lines show through the open window";
   g->ToggleChat();
   EXPECT_FALSE(g->chatOpen);
   EXPECT_FALSE(g->chat->activeSelf());
   EXPECT_FALSE(g->chatText->isFocused());
+  world->Frame(0.02f);
+  EXPECT_TRUE(tiny->enabled());
 }
 
 TEST_F(GameFixture, SmallChatShowsOnlyTheNewestLines) {

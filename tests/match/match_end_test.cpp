@@ -7,6 +7,10 @@
 #include "ai/enemy_tank.h"
 #include "ai/enemy_turret.h"
 #include "match/persistent.h"
+#include "platform/render/canvas.h"
+#include "platform/render/rect_transform.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/widgets/text.h"
 #include "ui/pop_up.h"
 
@@ -168,4 +172,78 @@ TEST_F(MatchEndTest, FailedConnectionDetoursThroughLoadingAndShowsTheScreen) {
   EXPECT_FALSE(controller->inGame);
 }
 
+namespace match_end_test {
+
+float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// The match's pop-ups drawn on War in a headless window.
+struct MatchScreenTest : GameFixture {
+  Window window;
+  void SetUp() override {
+    Start("War");
+    std::string error;
+    WindowOptions o;
+    o.headless = true;
+    ASSERT_TRUE(window.Open(o, error)) << error;
+    Renderer::Of(*world).SetTarget(&window);
+    world->RunFor(0.5);
+  }
+  void TearDown() override { world.reset(); }
+  // A pop-up's rectangle on screen.
+  ScreenRect RectOf(GameObject& popUp) {
+    Canvas* canvas = popUp.transform().parent()->gameObject().GetComponent<Canvas>();
+    return canvas->ScreenMapping(window.size()).ToScreen(popUp.GetComponent<RectTransform>()->rect());
+  }
+  // Pixels of a screen band brighter than the given luminance, and the brightest other one.
+  std::pair<int, float> Light(int x0, int y0, int x1, int y1, float above) {
+    int n = 0;
+    float brightest = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2) {
+        float l = Luminance(window.ReadPixel(x, y));
+        if (l > above) ++n;
+        else brightest = std::max(brightest, l);
+      }
+    return {n, brightest};
+  }
+};
+
+TEST_F(MatchScreenTest, VictoryPanelCoversTheWorldUnderIt) {
+  GameObject* tank = nullptr;
+  for (GameObject* o : world->RootObjects())
+    if (o->tag == "Player") tank = o;
+  ASSERT_NE(tank, nullptr);
+  // Crates right under the panel's empty rows above and below its text, the tank and its bars in the middle.
+  for (float dy : {1.3f, -1.3f}) world->Instantiate("Health", tank->transform().position() + Vec3{0, dy, 0});
+  gm()->OfflineWinPopUp->SetActive(true);
+  world->Frame(0.02f);
+  ScreenRect r = RectOf(*gm()->OfflineWinPopUp);
+  ASSERT_NEAR(r.h, 160, 1);
+  // Only the dark panel shows there: a crate, tank or bar drawn over it would be bright.
+  for (auto [top, bottom] : {std::pair{r.y + 2, r.y + 38}, {r.y + r.h - 36, r.y + r.h - 2}}) {
+    auto [light, brightest] = Light(static_cast<int>(r.x) + 2, static_cast<int>(top), static_cast<int>(r.x + r.w) - 2,
+                                    static_cast<int>(bottom), 0.3f);
+    EXPECT_EQ(light, 0) << "the world shows over the panel between rows " << top << " and " << bottom;
+  }
+}
+
+TEST_F(MatchScreenTest, PopUpTextsStandOutOfTheirPanels) {
+  gm()->MissionPopUpText->text = "<color=#00C0FF>Görev</color>\nÜsden çık ve bütün düşmanları yok et.";
+  gm()->LevelUpPopUpText->text = "Seviye atladın!\nÖdül: 100";
+  for (Ref<GameObject>* popUp : {&gm()->WinPopUp, &gm()->OfflineWinPopUp, &gm()->LosePopUp, &gm()->MissionPopUp,
+                                 &gm()->LevelUpPopUp, &gm()->dieText}) {
+    ASSERT_TRUE(*popUp);
+    SCOPED_TRACE((*popUp)->name);
+    (*popUp)->SetActive(true);
+    world->Frame(0.02f);
+    ScreenRect r = RectOf(**popUp);
+    // The lower half holds a line in the label's own colour: light ink on the dark panel.
+    auto [ink, panel] = Light(static_cast<int>(r.x), static_cast<int>(r.y + r.h / 2), static_cast<int>(r.x + r.w),
+                              static_cast<int>(r.y + r.h), 0.75f);
+    EXPECT_GT(ink, 60) << "no light text on the panel";
+    (*popUp)->SetActive(false);
+  }
+}
+
+}  // namespace match_end_test
 }  // namespace zirh::test

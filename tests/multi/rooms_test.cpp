@@ -4,6 +4,9 @@
 
 #include "ai/ally_tank.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/widgets/text.h"
 #include "player/player_controller.h"
 #include "player/player_manager.h"
@@ -95,6 +98,50 @@ TEST_F(RoomsTest, CopiesFollowTheOwnersMovesWithoutPhysicsOfTheirOwn) {
   RunFor(1);
   EXPECT_LT(Distance(copy->transform().position(), own->transform().position()), 0.05f);
   EXPECT_NEAR(copy->transform().rotation(), 45, 0.5);
+}
+
+TEST_F(RoomsTest, EveryCopyKeepsTheNametagAndBarsUprightAboveTheTank) {
+  Machine& a = Host("Oda", "War");
+  Machine& b = Guest("Misafir");
+  RunFor(1);
+  // The bots would stand beside the tanks with bars of their own.
+  for (Machine* m : {&a, &b})
+    for (AllyTank* bot : m->FindAll<AllyTank>())
+      if (bot->isBot && bot->GetComponent<NetworkView>()->IsMine()) m->room().Destroy(&bot->gameObject());
+  auto* own = a.Find<PlayerController>(a.room().localActor());
+  auto* copy = b.Find<PlayerController>(a.room().localActor());
+  auto* guestTank = b.Find<PlayerController>(b.room().localActor());
+  ASSERT_TRUE(own && copy && guestTank && guestTank->playerCamera);
+  // The host's tank faces down beside the guest's, which the guest's camera follows.
+  guestTank->transform().SetPositionAndRotation({0, -15, 0}, 0);
+  own->transform().SetPositionAndRotation({4, -15, 0}, 180);
+  RunFor(1);
+  ASSERT_NEAR(copy->transform().rotation(), 180, 1);
+  EXPECT_EQ(copy->playerCanvas->rotation(), 0);
+  EXPECT_GT(copy->playerCanvas->position().y, copy->transform().position().y + 0.5f);
+
+  // On the guest's screen the copy's health bar is above the copy.
+  Window window;
+  WindowOptions o;
+  o.headless = true;
+  std::string error;
+  ASSERT_TRUE(window.Open(o, error)) << error;
+  Renderer::Of(*b.world).SetTarget(&window);
+  if (b.gm()->MissionPopUp) b.gm()->MissionPopUp->SetActive(false);  // the announcement would cover the bar
+  Step(1);
+  const Vec2 screen = window.size();
+  const Vec2 at = guestTank->playerCamera->WorldToScreen(copy->transform().position(), screen);
+  int bar = 0;
+  float sumY = 0;
+  for (int y = static_cast<int>(at.y) - 100; y < at.y + 100; ++y)
+    for (int x = static_cast<int>(at.x) - 60; x < at.x + 60; ++x) {
+      Color c = window.ReadPixel(x, y);
+      if (std::abs(c.r - 0x2e / 255.0f) < 0.05f && std::abs(c.g - 0xcc / 255.0f) < 0.05f && std::abs(c.b - 0x71 / 255.0f) < 0.05f)
+        ++bar, sumY += static_cast<float>(y);
+    }
+  ASSERT_GT(bar, 20) << "no health bar near the copy";
+  EXPECT_LT(sumY / bar, at.y - 20) << "the bar is not above the tank";
+  Renderer::Of(*b.world).SetTarget(nullptr);
 }
 
 TEST_F(RoomsTest, LaterJoinerLoadsTheRoomsSceneAndSeesExistingSpawns) {

@@ -75,11 +75,12 @@ TEST_F(PlayerControllerTest, AllyKindNamesItselfAndDoublesMoney) {
   EXPECT_FALSE(Tank()->myBot);
 }
 
-TEST_F(PlayerControllerTest, BushesMapHasNoBot) {
+TEST_F(PlayerControllerTest, BushesMapHasNoBotAndKeepsTheNametagAboveTheTank) {
   Start("Bushes");
   world->RunFor(0.2);
   EXPECT_FALSE(Tank()->myBot);
-  EXPECT_EQ(Tank()->canvasOffset, Vec3{});
+  EXPECT_GT(Tank()->canvasOffset.y, 0) << "the nametag sits on the tank";
+  EXPECT_EQ(Tank()->canvasOffset, Tank()->canvasOffset_);
 }
 
 TEST_F(PlayerControllerTest, OfflineMissileTankFiresShellsButKeepsTheMissileDropList) {

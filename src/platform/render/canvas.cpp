@@ -1,6 +1,7 @@
 // Canvas layout: every active object below the canvas gets a rectangle, parents before children.
 #include "platform/render/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/camera.h"
@@ -14,6 +15,7 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
   t.Field("renderMode", &Canvas::renderMode)
       .Field("sortingOrder", &Canvas::sortingOrder)
       .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("screenMatchMode", &Canvas::screenMatchMode)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 ZIRH_REGISTER_COMPONENT(Canvas, Component)
@@ -23,8 +25,11 @@ void Canvas::OnDisable() { Drawables::Remove(world().Service<Drawables>().canvas
 
 float Canvas::ScaleFactor(Vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  const float sw = screen.x / referenceResolution.x, sh = screen.y / referenceResolution.y;
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::min(sw, sh);
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(sw, sh);
   // Blend in log space so a window twice as wide and half as high keeps the scale at 1.
-  float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
+  float lw = std::log2(sw), lh = std::log2(sh);
   return std::exp2(lw + (lh - lw) * matchWidthOrHeight);
 }
 

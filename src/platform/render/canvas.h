@@ -1,5 +1,6 @@
 // Canvas: the root of a widget tree, laid out over the screen (anchors follow the window size)
-// or placed in the world (the bars over units), drawn after the cameras' sprites.
+// and drawn over every camera's world, or placed in the world (the bars over units) and drawn
+// among the world's sprites by its sorting order.
 #pragma once
 
 #include <vector>
@@ -15,6 +16,14 @@ class Camera;
 class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+// How a screen canvas scales its reference resolution to the window: Expand fits the whole
+// reference in whatever the window's shape (the spare room goes to the anchors), Shrink fills the
+// window with it, MatchWidthOrHeight follows the width, the height or a blend of the two.
+enum class ScreenMatchMode { Expand, Shrink, MatchWidthOrHeight };
+template <> struct EnumNames<ScreenMatchMode> {
+  static constexpr bool defined = true;
+  static constexpr const char* names[] = {"Expand", "Shrink", "MatchWidthOrHeight"};
+};
 template <> struct EnumNames<RenderMode> {
   static constexpr bool defined = true;
   static constexpr const char* names[] = {"ScreenSpaceOverlay", "WorldSpace"};
@@ -43,11 +52,13 @@ class Canvas : public Component {
   ZIRH_COMPONENT(Canvas)
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  // Higher orders draw over lower ones (and get the pointer first).
+  // Higher orders draw over lower ones (and get the pointer first); a world canvas draws over the
+  // sprites of its own order and lower, under those of higher orders.
   int sortingOrder = 0;
-  // Screen space: the layout is made for this size and scaled to the window, matching its
-  // width (0), its height (1) or between.
+  // Screen space: the layout is made for this size and scaled to the window by screenMatchMode;
+  // MatchWidthOrHeight matches its width (0), its height (1) or between.
   Vec2 referenceResolution{1280, 720};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
   float matchWidthOrHeight = 0.5f;
 
   // Lays the tree out for a screen of that size; fills nodes().

@@ -102,7 +102,16 @@ void Renderer::Draw() {
     if (cam->clearFlags == CameraClearFlags::SolidColor) p.FillRect({0, 0, screen.x, screen.y}, cam->backgroundColor);
     const float ppu = cam->PixelsPerUnit(screen);
     const float camRotation = cam->transform().rotation();
+    // World canvases take their place among the sprites by sorting order (after sprites of the
+    // same order): a unit's bars over the units, under the bush it hides in.
+    auto canvas = im.canvases.begin();
+    auto drawCanvasesUpTo = [&](int order, bool all) {
+      for (; canvas != im.canvases.end() && (all || (*canvas)->sortingOrder < order); ++canvas)
+        if ((*canvas)->renderMode == RenderMode::WorldSpace && cam->Renders((*canvas)->gameObject().layer))
+          stats_.graphics += DrawCanvas(**canvas, (*canvas)->WorldMapping(*cam, screen), p);
+    };
     for (SpriteRenderer* s : im.sorted) {
+      drawCanvasesUpTo(s->sortingOrder, false);
       GameObject& o = s->gameObject();
       if (!cam->Renders(o.layer) || s->sprite.empty() || o.pendingDestroy()) continue;
       const SpritePicture* pic = p.Picture(s->sprite);
@@ -116,10 +125,9 @@ void Renderer::Draw() {
                     s->flipX != (scale.x < 0), s->flipY != (scale.y < 0));
       ++stats_.sprites;
     }
-    for (Canvas* c : im.canvases)
-      if (c->renderMode == RenderMode::WorldSpace && cam->Renders(c->gameObject().layer))
-        stats_.graphics += DrawCanvas(*c, c->WorldMapping(*cam, screen), p);
+    drawCanvasesUpTo(0, true);
   }
+  // Screen canvases last, over every camera's world.
   for (Canvas* c : im.canvases)
     if (c->renderMode == RenderMode::ScreenSpaceOverlay) stats_.graphics += DrawCanvas(*c, c->ScreenMapping(screen), p);
   p.EndFrame();

@@ -1,6 +1,6 @@
 // Renderer: the world service that draws a frame after the frame's destruction: every enabled
-// camera by depth (its culling mask picks layers), world canvases with their camera, then the
-// screen canvases by sorting order; then presents the window.
+// camera by depth (its culling mask picks layers) with its sprites and world canvases in sorting
+// order, then the screen canvases by sorting order over all of it; then presents the window.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/render/rich_text.h"
 #include "platform/render/utf8.h"
@@ -60,7 +63,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::shared_ptr<SpriteLibrary> sp
 
 SdlPainter::~SdlPainter() {
   blocks_.clear();
-  for (auto& [key, t] : turned_)
+  for (auto& [key, t] : cached_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [name, t] : spriteTextures_)
     if (t) SDL_DestroyTexture(t);
@@ -72,7 +75,11 @@ SdlPainter::~SdlPainter() {
 void SdlPainter::FillRect(const ScreenRect& r, Color c) {
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_FRect fr = ToSdl(r);
+  // An opaque fill is a plain one: blending it costs the software renderer a read per pixel.
+  const bool opaque = Byte(c.a) == 255;
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRectF(renderer_, &fr);
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 const SpritePicture* SdlPainter::Picture(const SpriteRef& sprite) {
@@ -105,65 +112,153 @@ SDL_Texture* SdlPainter::SpriteTexture(const SpriteRef& sprite, const SpritePict
   return t;
 }
 
+namespace {
+
+struct ClipVertex {
+  float x, y, u, v;
+};
+
+// Cuts a convex polygon to the half-plane where inside(p) >= 0 (Sutherland-Hodgman).
+template <class F> std::vector<ClipVertex> ClipBy(const std::vector<ClipVertex>& in, F inside) {
+  std::vector<ClipVertex> out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const ClipVertex& a = in[i];
+    const ClipVertex& b = in[(i + 1) % in.size()];
+    float da = inside(a), db = inside(b);
+    if (da >= 0) out.push_back(a);
+    if ((da >= 0) != (db >= 0)) {
+      float t = da / (da - db);
+      out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t});
+    }
+  }
+  return out;
+}
+
+SDL_Texture* TextureOf(SDL_Renderer* renderer, const SpritePicture& pic) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pic.pixels.data()), pic.width, pic.height, 32,
+                                                      pic.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  // A picture without see-through pixels is copied, not blended: the ground fills the screen.
+  bool opaque = std::all_of(pic.pixels.begin(), pic.pixels.end(), [](uint32_t px) { return (px >> 24) == 0xff; });
+  SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+}  // namespace
+
 void SdlPainter::DrawPicture(const SpriteRef& sprite, const SpritePicture& pic, Vec2 at, Vec2 sizePx, float angle,
                              Color tint, bool flipX, bool flipY) {
   bool upright = std::fmod(std::abs(angle), 360.0f) < 0.01f;
-  if (software_ && !upright && DrawTurned(sprite, at, sizePx, angle, tint, flipX, flipY)) return;
+  if (software_) {
+    // The software renderer scales and turns through temporary surfaces as large as what it
+    // draws: it gets pictures made at their size on screen instead, whole or by tiles.
+    if (DrawCached(sprite, at, sizePx, upright ? 0 : angle, tint, flipX, flipY)) return;
+    if (upright && DrawTiled(sprite, pic, at, sizePx, tint, flipX, flipY)) return;
+  }
   SDL_Texture* t = SpriteTexture(sprite, pic);
   if (!t) return;
-  // Two textured triangles: turned and scaled in one pass, on the GPU and in the software
-  // renderer alike (a turned copy would make a rotated surface per call there).
+  // Two textured triangles: turned and scaled in one pass.
   const float px = pic.pivot.x * sizePx.x, py = (1 - pic.pivot.y) * sizePx.y;
   const float corners[4][2] = {{-px, -py}, {sizePx.x - px, -py}, {sizePx.x - px, sizePx.y - py}, {-px, sizePx.y - py}};
   float u0 = flipX ? 1.0f : 0.0f, u1 = 1 - u0, v0 = flipY ? 1.0f : 0.0f, v1 = 1 - v0;
   const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   const float r = angle * 3.14159265f / 180.0f, c = std::cos(r), s = std::sin(r);
-  SDL_Color col{Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a)};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) {
+  std::vector<ClipVertex> poly;
+  for (int i = 0; i < 4; ++i)
     // Clockwise on screen by angle degrees, as SDL's own turned copies are.
-    v[i].position = {at.x + corners[i][0] * c - corners[i][1] * s, at.y + corners[i][0] * s + corners[i][1] * c};
-    v[i].color = col;
-    v[i].tex_coord = {uv[i][0], uv[i][1]};
-  }
-  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+    poly.push_back({at.x + corners[i][0] * c - corners[i][1] * s, at.y + corners[i][0] * s + corners[i][1] * c, uv[i][0], uv[i][1]});
+  // Only what the screen shows goes to the renderer: some rasterise a triangle's whole bounds.
+  int sw = 0, sh = 0;
+  SDL_GetRendererOutputSize(renderer_, &sw, &sh);
+  const float W = static_cast<float>(sw), H = static_cast<float>(sh);
+  poly = ClipBy(poly, [](const ClipVertex& p) { return p.x; });
+  poly = ClipBy(poly, [W](const ClipVertex& p) { return W - p.x; });
+  poly = ClipBy(poly, [](const ClipVertex& p) { return p.y; });
+  poly = ClipBy(poly, [H](const ClipVertex& p) { return H - p.y; });
+  if (poly.size() < 3) return;
+  SDL_Color col{Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a)};
+  std::vector<SDL_Vertex> v;
+  for (auto& p : poly) v.push_back({{p.x, p.y}, col, {p.u, p.v}});
+  std::vector<int> indices;
+  for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+  SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(indices.size()));
 }
 
-bool SdlPainter::DrawTurned(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY) {
+const SdlPainter::Cached& SdlPainter::CachedPicture(const std::string& key,
+                                                   const std::function<std::optional<SpritePicture>()>& make) {
+  auto it = cached_.find(key);
+  if (it == cached_.end()) {
+    std::optional<SpritePicture> pic;
+    try {
+      pic = make();
+    } catch (const DataError&) {
+      pic.reset();
+    }
+    Cached c;
+    if (pic) {
+      c.texture = TextureOf(renderer_, *pic);
+      c.pivot = pic->pivotPx;
+      c.width = pic->width, c.height = pic->height;
+      cachedBytes_ += static_cast<size_t>(c.width) * c.height * 4;
+    }
+    it = cached_.emplace(key, c).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second;
+}
+
+void SdlPainter::CopyTinted(SDL_Texture* t, int x, int y, int w, int h, Color tint) {
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, Byte(tint.a));
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(t, &mode);
+  // An opaque picture is copied as it is unless a see-through tint asks for blending.
+  if (tint.a < 1 && mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_Rect dst{x, y, w, h};
+  SDL_RenderCopy(renderer_, t, nullptr, &dst);
+  if (tint.a < 1 && mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+}
+
+bool SdlPainter::DrawCached(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY) {
   constexpr int kSteps = 128;
   int step = static_cast<int>(std::lround(angle / 360.0f * kSteps)) % kSteps;
   if (step < 0) step += kSteps;
   int w = static_cast<int>(std::lround(sizePx.x)), h = static_cast<int>(std::lround(sizePx.y));
-  if (w < 1 || h < 1 || w > 1024 || h > 1024) return false;
+  if (w < 1 || h < 1 || w > kMaxCachedPx || h > kMaxCachedPx) return false;
   std::string key = sprite.name + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(step) + "|" +
                     (flipX ? "x" : "") + (flipY ? "y" : "");
-  auto it = turned_.find(key);
-  if (it == turned_.end()) {
-    std::optional<SpritePicture> pic;
-    try {
-      pic = sprites_->RenderTurned(sprite.name, {static_cast<float>(w), static_cast<float>(h)}, step * 360.0f / kSteps, flipX, flipY);
-    } catch (const DataError&) {
-      return false;
+  const Cached& c = CachedPicture(key, [&] {
+    return sprites_->RenderTurned(sprite.name, {static_cast<float>(w), static_cast<float>(h)}, step * 360.0f / kSteps, flipX, flipY);
+  });
+  if (!c.texture) return false;
+  CopyTinted(c.texture, static_cast<int>(std::lround(at.x - c.pivot.x)), static_cast<int>(std::lround(at.y - c.pivot.y)),
+             c.width, c.height, tint);
+  return true;
+}
+
+bool SdlPainter::DrawTiled(const SpriteRef& sprite, const SpritePicture& pic, Vec2 at, Vec2 sizePx, Color tint, bool flipX,
+                           bool flipY) {
+  const int w = static_cast<int>(std::lround(sizePx.x)), h = static_cast<int>(std::lround(sizePx.y));
+  if (w < 1 || h < 1) return false;
+  // The picture's top left on screen, in whole pixels so the tiles meet without seams.
+  const float pivotX = (flipX ? 1 - pic.pivot.x : pic.pivot.x) * w, pivotY = (flipY ? pic.pivot.y : 1 - pic.pivot.y) * h;
+  const int left = static_cast<int>(std::lround(at.x - pivotX)), top = static_cast<int>(std::lround(at.y - pivotY));
+  int sw = 0, sh = 0;
+  SDL_GetRendererOutputSize(renderer_, &sw, &sh);
+  const int i0 = std::max(0, -left / kTilePx), i1 = std::min((w - 1) / kTilePx, (sw - left) / kTilePx);
+  const int j0 = std::max(0, -top / kTilePx), j1 = std::min((h - 1) / kTilePx, (sh - top) / kTilePx);
+  const std::string base = sprite.name + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" + (flipX ? "x" : "") +
+                           (flipY ? "y" : "") + "|";
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const Cached& c = CachedPicture(base + std::to_string(i) + "," + std::to_string(j), [&] {
+        return sprites_->RenderTile(sprite.name, {static_cast<float>(w), static_cast<float>(h)}, flipX, flipY, i * kTilePx,
+                                    j * kTilePx, kTilePx, kTilePx);
+      });
+      if (c.texture) CopyTinted(c.texture, left + i * kTilePx, top + j * kTilePx, c.width, c.height, tint);
     }
-    if (!pic) return false;
-    Turned t;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pic->pixels.data(), pic->width, pic->height, 32, pic->width * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    t.texture = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
-    if (s) SDL_FreeSurface(s);
-    if (!t.texture) return false;
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    t.pivot = pic->pivotPx;
-    t.width = pic->width, t.height = pic->height;
-    it = turned_.emplace(key, t).first;
-  }
-  Turned& t = it->second;
-  t.lastUsed = frame_;
-  SDL_SetTextureColorMod(t.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-  SDL_SetTextureAlphaMod(t.texture, Byte(tint.a));
-  SDL_Rect dst{static_cast<int>(std::lround(at.x - t.pivot.x)), static_cast<int>(std::lround(at.y - t.pivot.y)), t.width, t.height};
-  SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
   return true;
 }
 
@@ -189,8 +284,9 @@ void SdlPainter::DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color 
     float dl = sl * k, dt = st * k, dr = sr * k, db = sb * k;
     float sx[4] = {0, sl, pic->width - sr, static_cast<float>(pic->width)};
     float sy[4] = {0, st, pic->height - sb, static_cast<float>(pic->height)};
-    float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
-    float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+    // Piece edges on whole pixels: pieces placed apart leave seams between them at odd scales.
+    float dx[4] = {std::round(dst.x), std::round(dst.x + dl), std::round(dst.x + dst.w - dr), std::round(dst.x + dst.w)};
+    float dy[4] = {std::round(dst.y), std::round(dst.y + dt), std::round(dst.y + dst.h - db), std::round(dst.y + dst.h)};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]), static_cast<int>(sx[i + 1] - sx[i]),
@@ -375,14 +471,15 @@ void SdlPainter::EndFrame() {
       uint64_t age = frame_ - it->second->lastUsed;
       it = (crowded ? age > 0 : age > kKeepBlockFrames) ? blocks_.erase(it) : std::next(it);
     }
-  // Turned pictures go once unused for a while, or at once when there are many.
-  const bool many = turned_.size() > 4096;
+  // Pictures made at their size go once unused for a while, or at once when there are many.
+  const bool many = cached_.size() > kMaxCached || cachedBytes_ > kMaxCachedBytes;
   if (many || frame_ % 30 == 0)
-    for (auto it = turned_.begin(); it != turned_.end();) {
+    for (auto it = cached_.begin(); it != cached_.end();) {
       uint64_t age = frame_ - it->second.lastUsed;
       if (many ? age > 0 : age > kKeepBlockFrames) {
-        SDL_DestroyTexture(it->second.texture);
-        it = turned_.erase(it);
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        cachedBytes_ -= static_cast<size_t>(it->second.width) * it->second.height * 4;
+        it = cached_.erase(it);
       } else {
         ++it;
       }

@@ -2,7 +2,9 @@
 // text blocks it keeps between frames. Internal to the renderer; includes SDL.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,16 +44,27 @@ class SdlPainter : public Painter {
   struct Block;
   struct Piece;
   SDL_Texture* SpriteTexture(const SpriteRef& sprite, const SpritePicture& pic);
-  // The software renderer turns triangles slowly: it draws turned sprites from pictures made at
-  // their size and turn (to a step of 360/128 degrees), kept while they are in use.
-  bool DrawTurned(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY);
-  struct Turned {
-    SDL_Texture* texture = nullptr;
+  // The software renderer scales and turns through surfaces as large as the drawing: it copies
+  // pictures made at their size and turn (to a step of 360/128 degrees) instead, and large
+  // upright ones by the tiles on screen. All are kept while in use, by what they depend on.
+  static constexpr int kMaxCachedPx = 1024;
+  static constexpr int kTilePx = 256;
+  bool DrawCached(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY);
+  bool DrawTiled(const SpriteRef& sprite, const SpritePicture& pic, Vec2 at, Vec2 sizePx, Color tint, bool flipX, bool flipY);
+  void CopyTinted(SDL_Texture* texture, int x, int y, int w, int h, Color tint);
+  struct Cached {
+    SDL_Texture* texture = nullptr;  // null: the picture could not be made; not tried again while kept
     Vec2 pivot;
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
   };
-  std::unordered_map<std::string, Turned> turned_;
+  // Past these, pictures not drawn in the last frame go at once.
+  static constexpr size_t kMaxCached = 4096;
+  static constexpr size_t kMaxCachedBytes = size_t{96} << 20;
+  size_t cachedBytes_ = 0;
+  // The kept picture for a key, made by make on first use.
+  const Cached& CachedPicture(const std::string& key, const std::function<std::optional<SpritePicture>()>& make);
+  std::unordered_map<std::string, Cached> cached_;
   bool software_ = false;
   TTF_Font* Font(int pixelSize, bool bold);
   std::shared_ptr<Block> Layout(const TextBlock& text, int wrapWidth);

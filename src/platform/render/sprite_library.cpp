@@ -247,6 +247,8 @@ struct Turn {
   Vec2 sizePx;  // 0: the box times its "scale"
   float angle = 0;
   bool flipX = false, flipY = false;
+  // Only this part of the whole picture, in its pixels (w 0: all of it).
+  int partX = 0, partY = 0, partW = 0, partH = 0;
 };
 
 SpritePicture Rasterise(const Json& def, const std::map<std::string, std::string>& palette, const Turn& turn = {}) {
@@ -266,10 +268,11 @@ SpritePicture Rasterise(const Json& def, const std::map<std::string, std::string
   map.sx = w / box[0], map.sy = h / box[1];
   map.flipX = turn.flipX, map.flipY = turn.flipY;
   map.pivotBox = {pic.pivot.x * box[0], (1 - pic.pivot.y) * box[1]};
-  if (turn.angle == 0) {
+  if (turn.angle == 0 && !turn.flipX && !turn.flipY) {
     pic.width = static_cast<int>(std::ceil(w)), pic.height = static_cast<int>(std::ceil(h));
     map.pivotOut = {pic.pivot.x * w, (1 - pic.pivot.y) * h};
   } else {
+    // A flip mirrors about the pivot, so it moves the picture's bounds as a turn does.
     float r = turn.angle * 3.14159265f / 180.0f;
     map.cos = std::cos(r), map.sin = std::sin(r);
     // The turned rectangle's bounds give the picture's size and where the pivot falls in it.
@@ -284,6 +287,12 @@ SpritePicture Rasterise(const Json& def, const std::map<std::string, std::string
     // Rounding in the turn must not add a row of empty pixels.
     pic.width = static_cast<int>(std::ceil(hi[0] - lo[0] - 1e-3f));
     pic.height = static_cast<int>(std::ceil(hi[1] - lo[1] - 1e-3f));
+  }
+  if (turn.partW > 0 && turn.partH > 0) {
+    // A tile of a large picture: its pixels only, the pivot where it falls from the tile's corner.
+    map.pivotOut = {map.pivotOut.x - turn.partX, map.pivotOut.y - turn.partY};
+    pic.width = std::min(turn.partW, pic.width - turn.partX);
+    pic.height = std::min(turn.partH, pic.height - turn.partY);
   }
   pic.width = std::max(pic.width, 1), pic.height = std::max(pic.height, 1);
   pic.pivotPx = {map.pivotOut.x, map.pivotOut.y};
@@ -403,14 +412,26 @@ const SpritePicture* SpriteLibrary::Find(std::string_view name) {
 
 std::optional<SpritePicture> SpriteLibrary::RenderTurned(std::string_view name, Vec2 sizePx, float angle, bool flipX,
                                                          bool flipY) const {
+  if (sizePx.x > 4096 || sizePx.y > 4096) return std::nullopt;
+  return RenderAt(name, sizePx, angle, flipX, flipY);
+}
+
+std::optional<SpritePicture> SpriteLibrary::RenderTile(std::string_view name, Vec2 sizePx, bool flipX, bool flipY, int x, int y,
+                                                       int w, int h) const {
+  if (x < 0 || y < 0 || w < 1 || h < 1 || x >= sizePx.x || y >= sizePx.y) return std::nullopt;
+  return RenderAt(name, sizePx, 0, flipX, flipY, x, y, w, h);
+}
+
+std::optional<SpritePicture> SpriteLibrary::RenderAt(std::string_view name, Vec2 sizePx, float angle, bool flipX, bool flipY,
+                                                     int x, int y, int w, int h) const {
   auto defIt = definitions_.find(name);
-  if (defIt == definitions_.end() || sizePx.x < 1 || sizePx.y < 1 || sizePx.x > 4096 || sizePx.y > 4096) return std::nullopt;
+  if (defIt == definitions_.end() || sizePx.x < 1 || sizePx.y < 1) return std::nullopt;
   const Definition& d = *defIt->second;
   try {
     Json merged;
     std::map<std::string, std::string> palette;
     Merge(d, merged, palette);
-    return Rasterise(merged, palette, Turn{sizePx, angle, flipX, flipY});
+    return Rasterise(merged, palette, Turn{sizePx, angle, flipX, flipY, x, y, w, h});
   } catch (const DataError& e) {
     Fail(d.file + ": sprite '" + d.name + "': " + e.what());
   }

@@ -52,12 +52,19 @@ class SpriteLibrary {
   // The sprite drawn afresh at a size in pixels, turned clockwise on screen by angle degrees and
   // flipped: sharp at any turn, for renderers that turn pictures slowly. Not kept.
   std::optional<SpritePicture> RenderTurned(std::string_view name, Vec2 sizePx, float angle, bool flipX, bool flipY) const;
+  // One tile (x, y, w, h in its pixels, cut at its edges) of the upright sprite drawn at a size in
+  // pixels: large sprites are drawn by the tiles the view sees. Not kept; null for an unknown name.
+  std::optional<SpritePicture> RenderTile(std::string_view name, Vec2 sizePx, bool flipX, bool flipY, int x, int y, int w,
+                                          int h) const;
 
   // The library of a content folder (its sprites/ folder), shared by every world using it.
   static std::shared_ptr<SpriteLibrary> ForContent(const std::filesystem::path& contentDir);
 
  private:
   struct Definition;
+  // Draws the sprite afresh: at a size, turned, flipped, and only a part of it when w > 0.
+  std::optional<SpritePicture> RenderAt(std::string_view name, Vec2 sizePx, float angle, bool flipX, bool flipY, int x = 0,
+                                        int y = 0, int w = 0, int h = 0) const;
   void Merge(const Definition& d, nlohmann::json& merged, std::map<std::string, std::string>& palette) const;
   std::map<std::string, std::shared_ptr<Definition>, std::less<>> definitions_;
   std::map<std::string, std::unique_ptr<SpritePicture>, std::less<>> pictures_;

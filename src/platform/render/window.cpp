@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <string_view>
+
 namespace zirh {
 
 struct Window::State {
@@ -20,6 +22,22 @@ Window::Window() : state_(std::make_unique<State>()) {}
 Window::~Window() { Close(); }
 
 namespace {
+// A GL that rasterises on the CPU (Mesa's llvmpipe under Xvfb or without a GPU driver) runs the
+// game several times slower than SDL's own software renderer with the caches the painter keeps.
+bool SoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  std::string_view gl(reinterpret_cast<const char*>(name));
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (gl.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
+
 SDL_Renderer* SurfaceRenderer(SDL_Surface* surface) {
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
   if (r) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -52,15 +70,30 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     return true;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  uint32_t flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-  s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-  if (!s.window) {
-    error = std::string("cannot open a window: ") + SDL_GetError() + " (no display? run with --headless)";
+  // The software renderer shows its frames straight through the window system, not through GL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  uint32_t flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  auto openWindow = [&] {
+    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!s.window) error = std::string("cannot open a window: ") + SDL_GetError() + " (no display? run with --headless)";
+    return s.window != nullptr;
+  };
+  if (!openWindow()) {
     Close();
     return false;
   }
   uint32_t rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   s.renderer = SDL_CreateRenderer(s.window, -1, rflags);
+  if (s.renderer && SoftwareGl(s.renderer) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    // A GL window cannot take the software renderer: open the window anew without GL.
+    SDL_DestroyRenderer(s.renderer);
+    SDL_DestroyWindow(s.window);
+    s.renderer = nullptr;
+    if (!openWindow()) {
+      Close();
+      return false;
+    }
+  }
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (!s.renderer) {
     error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
@@ -83,6 +116,12 @@ void Window::Close() {
 bool Window::isOpen() const { return state_->renderer != nullptr; }
 bool Window::headless() const { return state_->headless; }
 void* Window::nativeRenderer() const { return state_->renderer; }
+
+std::string Window::rendererName() const {
+  SDL_RendererInfo info{};
+  if (!state_->renderer || SDL_GetRendererInfo(state_->renderer, &info) != 0) return "none";
+  return info.name;
+}
 
 Vec2 Window::size() const {
   int w = 0, h = 0;

@@ -16,6 +16,7 @@ struct WindowOptions {
   bool headless = false;  // draw into memory only: no window, no display needed
   bool vsync = true;
   bool resizable = true;
+  bool fullscreen = false;  // over the whole display, at its size
 };
 
 class Window {
@@ -45,6 +46,8 @@ class Window {
   // Reads the colour at a pixel of what is drawn now (tests).
   Color ReadPixel(int x, int y);
 
+  // The renderer SDL chose ("opengl", "software", ...), for reports.
+  std::string rendererName() const;
   // The SDL_Renderer*, for the renderer's own code.
   void* nativeRenderer() const;
 

@@ -34,7 +34,8 @@ struct CanvasTest : test::PresentationFixture {};
 
 TEST_F(CanvasTest, ScreenAnchorsFollowTheWindowSize) {
   MakeWorld();
-  Load("Ui", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
+  Load("Ui", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                                                "screenMatchMode": "MatchWidthOrHeight"}],
     "children": [{"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0],
                    "pivot": [1, 0], "anchoredPosition": [-10, 10], "sizeDelta": [100, 50]}]}]}]})");
   Canvas& canvas = *Get<Canvas>("Canvas");
@@ -50,6 +51,25 @@ TEST_F(CanvasTest, ScreenAnchorsFollowTheWindowSize) {
   }
   EXPECT_FLOAT_EQ(canvas.ScaleFactor({2560, 1440}), 2);
   EXPECT_NEAR(canvas.ScaleFactor({640, 720}), std::sqrt(0.5f), 1e-5) << "half the width, full height: between the two";
+}
+
+TEST_F(CanvasTest, ExpandFitsTheWholeReferenceInWindowsOfAnyShape) {
+  MakeWorld();
+  Load("Ui", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}]}]})");
+  Canvas& canvas = *Get<Canvas>("Canvas");
+  struct Case {
+    Vec2 screen;
+    float scale;
+  } cases[] = {{{1280, 720}, 1}, {{1280, 800}, 1}, {{1920, 1080}, 1.5f}, {{2560, 720}, 1}, {{800, 800}, 0.625f}, {{640, 960}, 0.5f}};
+  for (const Case& c : cases) {
+    canvas.Layout(c.screen);
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(c.screen), c.scale) << c.screen.x << "x" << c.screen.y;
+    // The canvas is never smaller than the layout it was made for.
+    EXPECT_GE(canvas.rootRect().w, 1280 - 0.01f);
+    EXPECT_GE(canvas.rootRect().h, 720 - 0.01f);
+  }
+  canvas.screenMatchMode = ScreenMatchMode::Shrink;
+  EXPECT_FLOAT_EQ(canvas.ScaleFactor({1280, 800}), 800.0f / 720);
 }
 
 TEST_F(CanvasTest, WorldCanvasFollowsItsObjectThroughTheCamera) {

@@ -63,6 +63,34 @@ TEST(SpriteLibrary, TurnedPicturesAreDrawnAfreshAtTheirSizeAndTurn) {
   EXPECT_FALSE(lib.RenderTurned("Nope", {10, 10}, 0, false, false));
 }
 
+TEST(SpriteLibrary, TilesMatchTheWholePictureAtTheirPlace) {
+  SpriteLibrary lib;
+  // Four quarters of different colours and a disc across the middle, off-centre pivot.
+  lib.AddDefinitions(nlohmann::json::parse(R"({"Q": {"box": [40, 30], "scale": 1, "pivot": [0.25, 0.75], "shapes": [
+      {"rect": [0, 0, 20, 15], "fill": "#ff0000"}, {"rect": [20, 0, 20, 15], "fill": "#00ff00"},
+      {"rect": [0, 15, 20, 15], "fill": "#0000ff"}, {"rect": [20, 15, 20, 15], "fill": "#ffff00"},
+      {"circle": [20, 15, 6], "fill": "#ffffff80"}]}})"), "test");
+  for (bool flip : {false, true}) {
+    auto whole = lib.RenderTurned("Q", {400, 300}, 0, flip, false);
+    ASSERT_TRUE(whole);
+    struct Tile {
+      int x, y, w, h;
+    } tiles[] = {{0, 0, 128, 128}, {128, 128, 128, 128}, {384, 256, 128, 128}, {150, 100, 60, 90}};
+    for (const Tile& t : tiles) {
+      SCOPED_TRACE(testing::Message() << "tile at " << t.x << "," << t.y << (flip ? " flipped" : ""));
+      auto tile = lib.RenderTile("Q", {400, 300}, flip, false, t.x, t.y, t.w, t.h);
+      ASSERT_TRUE(tile);
+      // A tile past the picture's edge is cut there.
+      EXPECT_EQ(tile->width, std::min(t.w, 400 - t.x));
+      EXPECT_EQ(tile->height, std::min(t.h, 300 - t.y));
+      EXPECT_NEAR(tile->pivotPx.x, whole->pivotPx.x - t.x, 0.01);
+      for (int y = 0; y < tile->height; y += 7)
+        for (int x = 0; x < tile->width; x += 7) ASSERT_EQ(tile->PixelAt(x, y), whole->PixelAt(t.x + x, t.y + y)) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(lib.RenderTile("Q", {400, 300}, false, false, 400, 0, 128, 128)) << "past the picture";
+}
+
 TEST(SpriteLibrary, BadDefinitionsNameTheSpriteAndTheFault) {
   struct Case {
     const char* json;
