@@ -1,6 +1,7 @@
 // Backend benchmark. Adds per second over HTTP from 32 clients to one value, beside the same
-// number of UPDATEs straight into SQLite in one process; and the ordered query over 100 000
-// users, beside the same query in the sqlite3 shell. Prints ratios and the server's peak memory.
+// number of UPDATEs straight into SQLite in one process; the ordered query over 100 000 users and
+// the top 100 of it, beside the same queries in the sqlite3 shell. Prints ratios and the server's
+// peak memory.
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 #include <signal.h>
@@ -49,10 +50,11 @@ struct Server {
   pid_t pid = 0;
   int port = 0;
 
-  bool Start(const std::string& binary, const std::string& dataDir, int httpPort, int roomPort) {
+  bool Start(const std::string& binary, const std::string& dataDir, int httpPort, int roomPort, std::vector<std::string> extra = {}) {
     port = httpPort;
     std::vector<std::string> args{binary, "--data-dir", dataDir, "--http-port", std::to_string(httpPort), "--room-host", "127.0.0.1",
                                   "--room-port", std::to_string(roomPort)};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -119,9 +121,12 @@ double BareUpdatesPerSecond(const std::filesystem::path& file, int total) {
   return total / seconds;
 }
 
-int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient) {
+// Adds from `clients` connections at once on one value, each acknowledged only once durable.
+int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient, double bare) {
   Server server;
-  if (!server.Start(binary, (dir / "adds").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) {
+  // Every client comes from 127.0.0.1: let them all connect.
+  if (!server.Start(binary, (dir / ("adds" + std::to_string(clients))).string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
+                    {"--max-connections-per-address", std::to_string(clients + 8)})) {
     std::fprintf(stderr, "backend_bench: zirh-server did not start (%s)\n", binary.c_str());
     return 1;
   }
@@ -152,12 +157,11 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
   server.Stop();
 
   double http = total / seconds;
-  double bare = BareUpdatesPerSecond(dir / "bare.sqlite3", total);
-  std::printf("adds: %d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 0.3)\n", clients,
+  std::printf("adds: %3d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 1.0)\n", clients,
               addsPerClient, http, bare, http / bare);
   std::printf("adds: stored %d of %d acknowledged (%d failed requests)%s; server peak memory %.1f MiB\n", stored, total - failed.load(),
               failed.load(), stored == total - failed ? ", nothing lost" : ", LOST UPDATES", peak);
-  return stored == total - failed ? 0 : 1;
+  return stored == total - failed && failed == 0 ? 0 : 1;
 }
 
 // 100 000 player records as the game writes them: 16 leaves each.
@@ -191,6 +195,16 @@ double BestOf(int runs, const std::function<double()>& once) {
   return best;
 }
 
+// The best of `runs` runs of `sql` in the sqlite3 shell on the server's file in `dataDir`, whole process included.
+double ShellSeconds(const std::string& shell, const std::filesystem::path& dataDir, const std::string& sql, int runs) {
+  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' \"" + sql + "\" > /dev/null";
+  return BestOf(runs, [&] {
+    auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "backend_bench: %s failed\n", shell.c_str());
+    return Seconds(start);
+  });
+}
+
 int OrderedBench(const std::string& binary, const std::string& shell, const std::filesystem::path& dir, int users) {
   std::filesystem::path dataDir = dir / "ordered";
   auto populateStart = Clock::now();
@@ -218,16 +232,48 @@ int OrderedBench(const std::string& binary, const std::string& shell, const std:
       "SELECT n.path, n.kind, n.num, n.txt FROM node k JOIN node n ON n.path >= substr(k.path, 1, length(k.path) - 5) "
       "AND n.path < substr(k.path, 1, length(k.path) - 6) || '0' WHERE k.path GLOB 'users/*/kills' "
       "ORDER BY k.num, k.path, n.path;";
-  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' \"" + sql + "\" > /dev/null";
-  double viaShell = BestOf(3, [&] {
-    auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "backend_bench: %s failed\n", shell.c_str());
-    return Seconds(start);
-  });
+  double viaShell = ShellSeconds(shell, dataDir, sql, 3);
   std::printf("ordered: GET /v1/db/users?orderBy=kills (%zu records) %.3f s; sqlite3 shell %.3f s; ratio %.2f (aim <= 2)\n", rows,
               viaServer, viaShell, viaServer / viaShell);
   std::printf("ordered: server peak memory %.1f MiB\n", peak);
   return rows == static_cast<std::size_t>(users) ? 0 : 1;
+}
+
+// The global scoreboard: the top 100 by kills with their records, from a server on `users`
+// records, beside the same query (on the server's own sort index) in the sqlite3 shell.
+int TopBench(const std::string& binary, const std::string& shell, const std::filesystem::path& dataDir, int users) {
+  if (!std::filesystem::exists(dataDir)) Populate(dataDir, users);
+  Server server;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) return 1;
+  auto [uid, token] = SignUp(server.port);
+  double idle = server.PeakMiB();
+  json board;
+  double viaServer = BestOf(20, [&, token = token] {
+    httplib::Client client("127.0.0.1", server.port);
+    auto start = Clock::now();
+    auto res = client.Get("/v1/db/users?orderBy=kills&limitToLast=100", httplib::Headers{{"Authorization", "Bearer " + token}});
+    double seconds = Seconds(start);
+    board = res ? json::parse(res->body, nullptr, false) : json();
+    return seconds;
+  });
+  double peak = server.PeakMiB();
+  server.Stop();
+
+  const char* tail = "replace(path, rtrim(path, replace(path, '/', '')), '')";
+  const char* slashes = "(length(path) - length(replace(path, '/', '')))";
+  const char* tie = "replace(path, '/', char(1))";
+  std::string sql = std::string("WITH top AS (SELECT path, num FROM node WHERE ") + tail + " = 'kills' AND " + slashes +
+                    " = 2 AND path >= 'users/' AND path < 'users0' ORDER BY (CASE kind WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END) DESC, "
+                    "num DESC, txt DESC, " + tie + " DESC LIMIT 100) "
+                    "SELECT n.path, n.kind, n.num, n.txt FROM top JOIN node n ON n.path >= substr(top.path, 1, length(top.path) - 5) "
+                    "AND n.path < substr(top.path, 1, length(top.path) - 6) || '0' ORDER BY top.num, top.path, n.path;";
+  double viaShell = ShellSeconds(shell, dataDir, sql, 20);
+  bool sound = board.is_array() && board.size() == 100;
+  for (std::size_t i = 1; sound && i < board.size(); ++i) sound = board[i - 1][1]["kills"] <= board[i][1]["kills"];
+  std::printf("top 100: %6d records: server %.2f ms, sqlite3 shell %.2f ms, ratio %.2f (aim <= 1.5, <= 50 ms); "
+              "server peak memory %.1f MiB (%.1f before the queries)%s\n",
+              users, viaServer * 1e3, viaShell * 1e3, viaServer / viaShell, peak, idle, sound ? "" : "; WRONG ANSWER");
+  return sound ? 0 : 1;
 }
 
 }  // namespace
@@ -235,12 +281,13 @@ int OrderedBench(const std::string& binary, const std::string& shell, const std:
 int main(int argc, char** argv) {
   CLI::App app{"backend_bench: zirh-server's adds and ordered query beside bare SQLite"};
   std::string binary = ZIRH_SERVER_PATH, shell = "sqlite3";
-  int clients = 32, adds = 100, users = 100000;
+  int clients = 32, manyClients = 256, adds = 100, users = 100000;
   std::string dir = (std::filesystem::temp_directory_path() / "zirh-backend-bench").string();
   bool skipOrdered = false;
   app.add_option("--server", binary, "zirh-server to run")->capture_default_str();
   app.add_option("--sqlite3", shell, "sqlite3 shell for the baseline query")->capture_default_str();
   app.add_option("--clients", clients, "concurrent HTTP clients")->capture_default_str();
+  app.add_option("--many-clients", manyClients, "concurrent HTTP clients of the second adds run (0: none)")->capture_default_str();
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
   app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();
@@ -249,8 +296,15 @@ int main(int argc, char** argv) {
 
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  int rc = AddsBench(binary, dir, clients, adds);
-  if (!skipOrdered) rc |= OrderedBench(binary, shell, dir, users);
+  double bare = BareUpdatesPerSecond(std::filesystem::path(dir) / "bare.sqlite3", clients * adds);
+  int rc = AddsBench(binary, dir, clients, adds, bare);
+  if (manyClients > 0) rc |= AddsBench(binary, dir, manyClients, adds, bare);
+  if (!skipOrdered) {
+    // The whole order over `users` records, then the top 100 over a tenth of them and over all.
+    rc |= OrderedBench(binary, shell, dir, users);
+    rc |= TopBench(binary, shell, std::filesystem::path(dir) / "top-tenth", users / 10);
+    rc |= TopBench(binary, shell, std::filesystem::path(dir) / "ordered", users);
+  }
   std::filesystem::remove_all(dir);
   return rc;
 }
