@@ -237,18 +237,7 @@ TEST_P(TreeStoreTest, ADatabaseFromBeforeTheSortIndexGainsItOnOpening) {
   PlantBoard(*store_);
   store_.reset();
   // The tables as an older server left them: leaves only.
-  if (GetParam() == Engine::Sqlite) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(storage_.Config().sqlitePath.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE branch; DROP INDEX node_sort", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-  } else {
-    PGconn* conn = PQconnectdb(storage_.Config().postgresUrl.c_str());
-    PGresult* result = PQexec(conn, "DROP TABLE branch; DROP INDEX node_sort");
-    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
-    PQclear(result);
-    PQfinish(conn);
-  }
+  storage_.Exec("DROP TABLE branch; DROP INDEX node_sort");
   store_ = test::OpenStore(storage_);
   ASSERT_TRUE(store_);
   EXPECT_EQ(store_->CheckIntegrity(), "");
