@@ -1,5 +1,5 @@
-// Backend benchmark. Adds per second over HTTP from 32 clients to one value, beside the same
-// number of UPDATEs straight into SQLite in one process; the ordered query over 100 000 users and
+// Backend benchmark. Adds per second over HTTP from 32 and 256 clients to one value, beside the
+// same number of UPDATEs straight into SQLite in one process; 32 sign-ins at once; the ordered query over 100 000 users and
 // the top 100 of it, beside the same queries in the sqlite3 shell. Prints ratios and the server's
 // peak memory.
 #include <CLI/CLI.hpp>
@@ -12,11 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -164,6 +168,55 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
   return stored == total - failed && failed == 0 ? 0 : 1;
 }
 
+// `clients` players signing in at once, `rounds` times, each to an account of their own; the
+// server sizes its hashing to the cores it may run on (run under taskset to try a small machine).
+int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds) {
+  Server server;
+  if (!server.Start(binary, (dir / "sign-in").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
+                    {"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8)})) {
+    return 1;
+  }
+  auto email = [](int c) { return "pilot" + std::to_string(c) + "@example.com"; };
+  for (int c = 0; c < clients; ++c) {
+    httplib::Client client("127.0.0.1", server.port);
+    auto res = client.Post("/v1/accounts", json{{"email", email(c)}, {"password", "bench-password"}}.dump(), "application/json");
+    if (!res || res->status != 201) return 1;
+  }
+  std::vector<double> latencies;
+  std::mutex latenciesMutex;
+  std::atomic<int> failed{0};
+  for (int round = 0; round < rounds; ++round) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+      threads.emplace_back([&, c] {
+        httplib::Client client("127.0.0.1", server.port);
+        client.set_read_timeout(60);
+        std::string body = json{{"email", email(c)}, {"password", "bench-password"}}.dump();
+        ready += 1;
+        while (ready < clients) std::this_thread::yield();
+        auto start = Clock::now();
+        auto res = client.Post("/v1/sessions", body, "application/json");
+        double seconds = Seconds(start);
+        if (!res || res->status != 200) failed += 1;
+        std::lock_guard lock(latenciesMutex);
+        latencies.push_back(seconds);
+      });
+    }
+    for (auto& t : threads) t.join();
+  }
+  double peak = server.PeakMiB();
+  server.Stop();
+  std::sort(latencies.begin(), latencies.end());
+  auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))]; };
+  cpu_set_t cores;
+  sched_getaffinity(0, sizeof cores, &cores);
+  std::printf("sign-ins: %d at once x %d rounds on %d cores: p50 %.0f ms, p99 %.0f ms (aim p99 < 1000 ms on 2 cores); "
+              "%d failed; server peak memory %.1f MiB\n",
+              clients, rounds, CPU_COUNT(&cores), at(0.5) * 1e3, at(0.99) * 1e3, failed.load(), peak);
+  return failed == 0 ? 0 : 1;
+}
+
 // 100 000 player records as the game writes them: 16 leaves each.
 void Populate(const std::filesystem::path& dataDir, int users) {
   std::filesystem::create_directories(dataDir);
@@ -281,7 +334,7 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
 int main(int argc, char** argv) {
   CLI::App app{"backend_bench: zirh-server's adds and ordered query beside bare SQLite"};
   std::string binary = ZIRH_SERVER_PATH, shell = "sqlite3";
-  int clients = 32, manyClients = 256, adds = 100, users = 100000;
+  int clients = 32, manyClients = 256, adds = 100, users = 100000, signIns = 32;
   std::string dir = (std::filesystem::temp_directory_path() / "zirh-backend-bench").string();
   bool skipOrdered = false;
   app.add_option("--server", binary, "zirh-server to run")->capture_default_str();
@@ -289,6 +342,7 @@ int main(int argc, char** argv) {
   app.add_option("--clients", clients, "concurrent HTTP clients")->capture_default_str();
   app.add_option("--many-clients", manyClients, "concurrent HTTP clients of the second adds run (0: none)")->capture_default_str();
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
+  app.add_option("--sign-ins", signIns, "players signing in at once (0: skip)")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
   app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();
   app.add_flag("--skip-ordered", skipOrdered, "run only the adds part (a quick smoke run)");
@@ -299,6 +353,7 @@ int main(int argc, char** argv) {
   double bare = BareUpdatesPerSecond(std::filesystem::path(dir) / "bare.sqlite3", clients * adds);
   int rc = AddsBench(binary, dir, clients, adds, bare);
   if (manyClients > 0) rc |= AddsBench(binary, dir, manyClients, adds, bare);
+  if (signIns > 0) rc |= SignInBench(binary, dir, signIns, 5);
   if (!skipOrdered) {
     // The whole order over `users` records, then the top 100 over a tenth of them and over all.
     rc |= OrderedBench(binary, shell, dir, users);
