@@ -360,6 +360,7 @@ std::string_view GameManager::MissionText(std::string_view scene) {
       {Scenes::BaseDefense, "Drop arayıp üsse kur ve düşmanlara karşı üssü savun."},
       {Scenes::Bushes, "Diğer oyunculara karşı savaş!"},
       {Scenes::Conqueror, "Farklı farklı yerlerdeki düşmanları bul ve yok et."},
+      {Scenes::SeaCastle, "Köprüden geç, kaleye gir ve kaledeki bütün düşmanları yok et."},
   };
   for (auto& e : kMissions)
     if (e.scene == scene) return e.text;

@@ -100,6 +100,8 @@ void RoomManager::StartGame() {
   if (GameManager* gm = GameManager::Instance(world())) {
     gm->inGame = true;
     gm->RefreshWaitingText();
+    // Every match opens with its map's mission; the local tank picks the flag up on its first frames.
+    gm->showMissionText = true;
   }
 }
 

@@ -56,7 +56,18 @@ TEST_F(GameFixture, MissionAnnouncementShowsHeadingAndMapText) {
   EXPECT_EQ(gm()->MissionPopUpText->text, "<color=#00C0FF>Görev</color>\nÜsden çık ve bütün düşmanları yok et.");
   world->RunFor(8.1);
   EXPECT_FALSE(gm()->MissionPopUp->activeSelf());
-  EXPECT_EQ(GameManager::MissionText("SeaCastle"), "");
+  EXPECT_EQ(GameManager::MissionText("GameResults"), "") << "a scene without a mission has the heading alone";
+}
+
+TEST_F(GameFixture, EveryMapAnnouncesItsMissionAsTheMatchStarts) {
+  for (std::string_view map : Scenes::Maps) {
+    SCOPED_TRACE(map);
+    Start(std::string(map));
+    world->RunFor(1.5);
+    ASSERT_TRUE(gm()->MissionPopUp->activeSelf());
+    EXPECT_EQ(gm()->MissionPopUpText->text, "<color=#00C0FF>Görev</color>\n" + std::string(GameManager::MissionText(map)));
+    EXPECT_FALSE(GameManager::MissionText(map).empty());
+  }
 }
 
 TEST_F(GameFixture, ProjectContentIsValid) {

@@ -1,0 +1,77 @@
+// Every map drawn as the player first sees it, offline on the 1280x720 reference window: a ground
+// with texture and more than one kind of terrain in view, the player's tank in the middle and the
+// HUD over the world. With ZIRH_SCREENSHOT_DIR set, each picture is written there as <map>.png.
+#include <cstdlib>
+#include <map>
+
+#include "platform/net/room_service.h"
+#include "platform/render/presentation_fixture.h"
+#include "vocabulary/combat_vocabulary.h"
+
+namespace zirh::test {
+namespace map_screenshot_test {
+
+// A colour reduced to 4 bits a channel, so antialiased edges fall in with their fill.
+uint32_t Bucket(Color c) { return (uint32_t(c.r * 15) << 8) | (uint32_t(c.g * 15) << 4) | uint32_t(c.b * 15); }
+
+struct MapScreenshotTest : PresentationFixture, ::testing::WithParamInterface<std::string_view> {
+  void SetUp() override {
+    MakeWorld();
+    OpenWindow(1280, 720);
+    auto& room = RoomService::Of(*world);
+    room.SetOfflineMode(true);
+    room.CreateRoom("offline");
+    world->LoadSceneNow(std::string(GetParam()));
+    for (int i = 0; i < 60; ++i) Frame();
+    if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
+      std::string error;
+      EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + std::string(GetParam()) + ".png", error)) << error;
+    }
+  }
+  // How many samples of a region fall in each colour bucket.
+  std::map<uint32_t, int> Histogram(int x0, int y0, int x1, int y1, int step = 4) {
+    std::map<uint32_t, int> h;
+    for (int y = y0; y < y1; y += step)
+      for (int x = x0; x < x1; x += step) ++h[Bucket(window.ReadPixel(x, y))];
+    return h;
+  }
+};
+
+TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
+  // The field above the HUD's pad and buttons and below its top row: only the world is drawn here.
+  auto field = Histogram(400, 90, 880, 330);
+  int samples = 0, largest = 0, terrains = 0;
+  for (auto& [colour, n] : field) {
+    samples += n;
+    largest = std::max(largest, n);
+  }
+  for (auto& [colour, n] : field) terrains += n * 20 >= samples;  // at least 5 % of the view
+  EXPECT_GE(field.size(), 12u) << "a flat, untextured screen";
+  EXPECT_LT(largest * 10, samples * 9) << "one colour fills nine tenths of the view";
+  EXPECT_GE(terrains, 2) << "one kind of ground only";
+
+  // The player's tank, blue, where the camera follows it.
+  int blue = 0;
+  for (int y = 330; y < 390; y += 2)
+    for (int x = 610; x < 670; x += 2) {
+      Color c = window.ReadPixel(x, y);
+      blue += c.b > c.r + 0.25f;
+    }
+  EXPECT_GT(blue, 20) << "no tank in the middle of the screen";
+
+  // The HUD: the red fire button at the bottom right and the dark head count at the top.
+  Color fire = window.ReadPixel(1130, 590);
+  EXPECT_GT(fire.r, fire.g + 0.3f) << "the fire button";
+  int ink = 0;
+  for (int x = 590; x < 690; ++x) {
+    Color c = window.ReadPixel(x, 30);
+    ink += c.r + c.g + c.b < 0.9f;
+  }
+  EXPECT_GT(ink, 5) << "the head count";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace map_screenshot_test
+}  // namespace zirh::test
