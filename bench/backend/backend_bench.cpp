@@ -88,9 +88,12 @@ struct Server {
   ~Server() { Stop(); }
 };
 
+// A fresh account on the server at `port` (each call its own e-mail, so one data directory can serve twice).
 std::pair<std::string, std::string> SignUp(int port) {
+  static int accounts = 0;
+  std::string email = "bench" + std::to_string(++accounts) + "@example.com";
   httplib::Client client("127.0.0.1", port);
-  auto res = client.Post("/v1/accounts", json{{"email", "bench@example.com"}, {"password", "bench-password"}}.dump(), "application/json");
+  auto res = client.Post("/v1/accounts", json{{"email", email}, {"password", "bench-password"}}.dump(), "application/json");
   if (!res || res->status != 201) return {};
   json body = json::parse(res->body);
   return {body["uid"], body["token"]};
@@ -170,10 +173,11 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
 
 // `clients` players signing in at once, `rounds` times, each to an account of their own; the
 // server sizes its hashing to the cores it may run on (run under taskset to try a small machine).
-int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds) {
+int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds, int hashes) {
   Server server;
   if (!server.Start(binary, (dir / "sign-in").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
-                    {"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8)})) {
+                    {"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8),
+                     "--hash-concurrency", std::to_string(hashes)})) {
     return 1;
   }
   auto email = [](int c) { return "pilot" + std::to_string(c) + "@example.com"; };
@@ -211,9 +215,9 @@ int SignInBench(const std::string& binary, const std::filesystem::path& dir, int
   auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))]; };
   cpu_set_t cores;
   sched_getaffinity(0, sizeof cores, &cores);
-  std::printf("sign-ins: %d at once x %d rounds on %d cores: p50 %.0f ms, p99 %.0f ms (aim p99 < 1000 ms on 2 cores); "
+  std::printf("sign-ins: %d at once x %d rounds on %d cores, %s hashes at once: p50 %.0f ms, p99 %.0f ms (aim p99 < 1000 ms on 2 cores); "
               "%d failed; server peak memory %.1f MiB\n",
-              clients, rounds, CPU_COUNT(&cores), at(0.5) * 1e3, at(0.99) * 1e3, failed.load(), peak);
+              clients, rounds, CPU_COUNT(&cores), hashes ? std::to_string(hashes).c_str() : "default", at(0.5) * 1e3, at(0.99) * 1e3, failed.load(), peak);
   return failed == 0 ? 0 : 1;
 }
 
@@ -334,7 +338,7 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
 int main(int argc, char** argv) {
   CLI::App app{"backend_bench: zirh-server's adds and ordered query beside bare SQLite"};
   std::string binary = ZIRH_SERVER_PATH, shell = "sqlite3";
-  int clients = 32, manyClients = 256, adds = 100, users = 100000, signIns = 32;
+  int clients = 32, manyClients = 256, adds = 100, users = 100000, signIns = 32, hashes = 0;
   std::string dir = (std::filesystem::temp_directory_path() / "zirh-backend-bench").string();
   bool skipOrdered = false;
   app.add_option("--server", binary, "zirh-server to run")->capture_default_str();
@@ -343,6 +347,7 @@ int main(int argc, char** argv) {
   app.add_option("--many-clients", manyClients, "concurrent HTTP clients of the second adds run (0: none)")->capture_default_str();
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
   app.add_option("--sign-ins", signIns, "players signing in at once (0: skip)")->capture_default_str();
+  app.add_option("--hash-concurrency", hashes, "the server's --hash-concurrency for the sign-ins (0: its default)")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
   app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();
   app.add_flag("--skip-ordered", skipOrdered, "run only the adds part (a quick smoke run)");
@@ -353,7 +358,7 @@ int main(int argc, char** argv) {
   double bare = BareUpdatesPerSecond(std::filesystem::path(dir) / "bare.sqlite3", clients * adds);
   int rc = AddsBench(binary, dir, clients, adds, bare);
   if (manyClients > 0) rc |= AddsBench(binary, dir, manyClients, adds, bare);
-  if (signIns > 0) rc |= SignInBench(binary, dir, signIns, 5);
+  if (signIns > 0) rc |= SignInBench(binary, dir, signIns, 5, hashes);
   if (!skipOrdered) {
     // The whole order over `users` records, then the top 100 over a tenth of them and over all.
     rc |= OrderedBench(binary, shell, dir, users);

@@ -167,6 +167,25 @@ class PostgresReader : public TreeReader {
     }
     return leaves;
   }
+  // One round trip for them all: a top-100 board would otherwise wait for a hundred.
+  std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths) override {
+    std::string array = "{";
+    for (const std::string& path : paths) array += (array.size() > 1 ? "," : "") + path;  // keys need no quoting
+    array += "}";
+    // The planner overestimates this join, and compiling it (JIT) would cost far more than running it.
+    Exec(conn_, "SET LOCAL jit = off");
+    // One range scan per path: from the path itself up to its last descendant, skipping keys
+    // that merely start with it ("a-b" lies between "a" and "a/").
+    Result rows = Exec(conn_,
+                       "SELECT n.path, n.kind, n.num, n.txt FROM unnest($1::text[]) WITH ORDINALITY AS c(p, i) "
+                       "JOIN node n ON n.path >= c.p AND n.path < c.p || '0' AND (n.path = c.p OR n.path >= c.p || '/') "
+                       "ORDER BY c.i, n.path",
+                       {&array});
+    std::vector<TreeLeaf> leaves;
+    leaves.reserve(static_cast<std::size_t>(rows.Rows()));
+    for (int i = 0; i < rows.Rows(); ++i) leaves.push_back({rows.Text(i, 0), ValueOf(rows, i, 1)});
+    return leaves;
+  }
   std::vector<std::string> GreatestValues(const SortScan& scan) override { return Scan(kGreatestValues, scan); }
   std::vector<std::string> LastBranches(const SortScan& scan) override { return Scan(kLastBranches, scan); }
 

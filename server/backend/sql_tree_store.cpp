@@ -144,6 +144,15 @@ void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeWrite>>& wri
 
 namespace zirh::server {
 
+std::vector<TreeLeaf> TreeReader::LeavesOfEach(const std::vector<std::string>& paths) {
+  std::vector<TreeLeaf> leaves;
+  for (const std::string& path : paths) {
+    std::vector<TreeLeaf> one = Leaves(path);
+    leaves.insert(leaves.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
+  }
+  return leaves;
+}
+
 std::string SqlTreeStore::ShapeProblems(const std::string& parentOf,
                                         const std::function<std::optional<std::string>(const std::string& sql)>& firstRow) {
   struct Check {
@@ -209,10 +218,8 @@ std::vector<TreeLeaf> SqlTreeStore::ReadOrderedLeaves(const TreePath& path, cons
       return;
     }
     std::sort(keys.begin(), keys.end());
-    for (const std::string& key : keys) {
-      std::vector<TreeLeaf> child = reader.Leaves(base + key);
-      leaves.insert(leaves.end(), std::make_move_iterator(child.begin()), std::make_move_iterator(child.end()));
-    }
+    for (std::string& key : keys) key.insert(0, base);
+    leaves = reader.LeavesOfEach(keys);
   });
   return leaves;
 }

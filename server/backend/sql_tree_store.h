@@ -42,6 +42,9 @@ class TreeReader {
   virtual ~TreeReader() = default;
   // The leaf at `path`, or else every leaf under it, in path order ("" reads the whole tree).
   virtual std::vector<TreeLeaf> Leaves(const std::string& path) = 0;
+  // Leaves() of each of `paths` (none of them the root) one after another: each path's leaves
+  // together, in path order.
+  virtual std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths);
   // Paths of leaves by their value as an ordered query ranks it (booleans, numbers, strings), ties by key.
   virtual std::vector<std::string> GreatestValues(const SortScan& scan) = 0;
   // Object paths by key: objects rank above every value.
