@@ -199,10 +199,10 @@ void PlantBoard(Store& store) {
 }
 
 // Every limit from either end cuts the whole order, whichever way the store answers it.
-void ExpectLimitsCutTheWholeOrder(Store& store) {
-  TreePath users = P("users"), kills = P("kills");
+void ExpectLimitsCutTheWholeOrder(Store& store, const std::string& child = "kills") {
+  TreePath users = P("users"), kills = P(child);
   json whole = json::parse(OrderedChildrenText(users, store.ReadLeaves(users), kills));
-  ASSERT_EQ(whole.size(), 14u);
+  ASSERT_GE(whole.size(), 14u);
   for (auto end : {ChildLimit::End::First, ChildLimit::End::Last}) {
     for (int n : {1, 2, 3, 5, 9, 14, 20}) {
       SCOPED_TRACE(std::string(end == ChildLimit::End::First ? "first " : "last ") + std::to_string(n));
@@ -226,6 +226,14 @@ TEST_P(TreeStoreTest, LimitedOrderedReadsKeepTheEndsOfTheWholeOrder) {
   store_->Set(P("users/e/kills"), 2);
   ExpectLimitsCutTheWholeOrder(*store_);
   EXPECT_EQ(store_->CheckIntegrity(), "");
+
+  // A sort child two keys down, beside nodes of the same last key and depth that are not it.
+  for (auto [path, value] : {std::pair{"users/a/stats/kills", 9}, {"users/b/stats/kills", 2}, {"users/c/other/kills", 50},
+                             {"users/j/stats/kills", 9}, {"users/z/stats/kills", -1}}) {
+    store_->Set(P(path), value);
+  }
+  store_->Set(P("users/f/stats/kills/x"), 1);
+  ExpectLimitsCutTheWholeOrder(*store_, "stats/kills");
 
   TreePath kills = P("kills");
   ChildLimit top{ChildLimit::End::Last, 3};
