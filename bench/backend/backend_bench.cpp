@@ -129,11 +129,13 @@ double BareUpdatesPerSecond(const std::filesystem::path& file, int total) {
 }
 
 // Adds from `clients` connections at once on one value, each acknowledged only once durable.
-int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient, double bare) {
+int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient, double bare,
+              const std::string& postgresUrl = "") {
   Server server;
   // Every client comes from 127.0.0.1: let them all connect.
-  if (!server.Start(binary, (dir / ("adds" + std::to_string(clients))).string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
-                    {"--max-connections-per-address", std::to_string(clients + 8)})) {
+  std::vector<std::string> args{"--max-connections-per-address", std::to_string(clients + 8)};
+  if (!postgresUrl.empty()) args.insert(args.end(), {"--store", "postgres", "--postgres-url", postgresUrl});
+  if (!server.Start(binary, (dir / ("adds" + std::to_string(clients))).string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM), args)) {
     std::fprintf(stderr, "backend_bench: zirh-server did not start (%s)\n", binary.c_str());
     return 1;
   }
@@ -164,8 +166,8 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
   server.Stop();
 
   double http = total / seconds;
-  std::printf("adds: %3d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 1.0)\n", clients,
-              addsPerClient, http, bare, http / bare);
+  std::printf("adds%s: %3d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 1.0)\n",
+              postgresUrl.empty() ? "" : " (postgres)", clients, addsPerClient, http, bare, http / bare);
   std::printf("adds: stored %d of %d acknowledged (%d failed requests)%s; server peak memory %.1f MiB\n", stored, total - failed.load(),
               failed.load(), stored == total - failed ? ", nothing lost" : ", LOST UPDATES", peak);
   return stored == total - failed && failed == 0 ? 0 : 1;
@@ -339,6 +341,7 @@ int main(int argc, char** argv) {
   CLI::App app{"backend_bench: zirh-server's adds and ordered query beside bare SQLite"};
   std::string binary = ZIRH_SERVER_PATH, shell = "sqlite3";
   int clients = 32, manyClients = 256, adds = 100, users = 100000, signIns = 32, hashes = 0;
+  std::string postgresUrl;
   std::string dir = (std::filesystem::temp_directory_path() / "zirh-backend-bench").string();
   bool skipOrdered = false;
   app.add_option("--server", binary, "zirh-server to run")->capture_default_str();
@@ -346,6 +349,7 @@ int main(int argc, char** argv) {
   app.add_option("--clients", clients, "concurrent HTTP clients")->capture_default_str();
   app.add_option("--many-clients", manyClients, "concurrent HTTP clients of the second adds run (0: none)")->capture_default_str();
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
+  app.add_option("--postgres-url", postgresUrl, "also run the adds on this PostgreSQL database (its tables are kept)");
   app.add_option("--sign-ins", signIns, "players signing in at once (0: skip)")->capture_default_str();
   app.add_option("--hash-concurrency", hashes, "the server's --hash-concurrency for the sign-ins (0: its default)")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
@@ -358,6 +362,7 @@ int main(int argc, char** argv) {
   double bare = BareUpdatesPerSecond(std::filesystem::path(dir) / "bare.sqlite3", clients * adds);
   int rc = AddsBench(binary, dir, clients, adds, bare);
   if (manyClients > 0) rc |= AddsBench(binary, dir, manyClients, adds, bare);
+  if (!postgresUrl.empty()) rc |= AddsBench(binary, dir, clients, adds, bare, postgresUrl);
   if (signIns > 0) rc |= SignInBench(binary, dir, signIns, 5, hashes);
   if (!skipOrdered) {
     // The whole order over `users` records, then the top 100 over a tenth of them and over all.
