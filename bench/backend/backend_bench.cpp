@@ -264,6 +264,44 @@ double ShellSeconds(const std::string& shell, const std::filesystem::path& dataD
   });
 }
 
+// The best time the shell itself reports (.timer) for `sql` over `runs` runs in one process:
+// the query alone, without starting the shell and opening the file.
+double ShellQuerySeconds(const std::string& shell, const std::filesystem::path& dataDir, const std::string& sql, int runs) {
+  std::string script = ".timer on\n.output /dev/null\n";
+  for (int i = 0; i < runs; ++i) script += sql + "\n";
+  std::filesystem::path file = dataDir / "bench-query.sql";
+  std::ofstream(file) << script;
+  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' < '" + file.string() + "'";
+  double best = 1e9;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char line[512];
+    double seconds = 0;
+    while (std::fgets(line, sizeof line, out)) {
+      if (std::sscanf(line, "Run Time: real %lf", &seconds) == 1) best = std::min(best, seconds);
+    }
+    pclose(out);
+  }
+  return best;
+}
+
+// The best of `runs` runs of `sql` through the SQLite library in this process, on the server's file.
+double LibrarySeconds(const std::filesystem::path& dataDir, const std::string& sql, int runs) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((dataDir / "zirh.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  double seconds = BestOf(runs, [&] {
+    auto start = Clock::now();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt);
+    return Seconds(start);
+  });
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return seconds;
+}
+
 int OrderedBench(const std::string& binary, const std::string& shell, const std::filesystem::path& dir, int users) {
   std::filesystem::path dataDir = dir / "ordered";
   auto populateStart = Clock::now();
@@ -327,11 +365,16 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
                     "SELECT n.path, n.kind, n.num, n.txt FROM top JOIN node n ON n.path >= substr(top.path, 1, length(top.path) - 5) "
                     "AND n.path < substr(top.path, 1, length(top.path) - 6) || '0' ORDER BY top.num, top.path, n.path;";
   double viaShell = ShellSeconds(shell, dataDir, sql, 20);
+  double shellQuery = ShellQuerySeconds(shell, dataDir, sql, 20);
+  double library = LibrarySeconds(dataDir, sql, 20);
   bool sound = board.is_array() && board.size() == 100;
   for (std::size_t i = 1; sound && i < board.size(); ++i) sound = board[i - 1][1]["kills"] <= board[i][1]["kills"];
-  std::printf("top 100: %6d records: server %.2f ms, sqlite3 shell %.2f ms, ratio %.2f (aim <= 1.5, <= 50 ms); "
+  std::printf("top 100: %6d records: server %.2f ms over HTTP; sqlite3 shell %.2f ms as a process, ratio %.2f (aim <= 1.5, "
+              "<= 50 ms); the shell's own timer %.2f ms (to the ms), ratio %.2f; the query through the library here %.2f ms, ratio %.2f; "
               "server peak memory %.1f MiB (%.1f before the queries)%s\n",
-              users, viaServer * 1e3, viaShell * 1e3, viaServer / viaShell, peak, idle, sound ? "" : "; WRONG ANSWER");
+              users, viaServer * 1e3, viaShell * 1e3, viaServer / viaShell, shellQuery * 1e3, viaServer / shellQuery, library * 1e3,
+              viaServer / library, peak, idle,
+              sound ? "" : "; WRONG ANSWER");
   return sound ? 0 : 1;
 }
 

@@ -139,6 +139,17 @@ class SqliteReader : public TreeReader {
     while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
     return leaves;
   }
+  // One range scan each: from the path itself up to its last descendant, skipping keys that
+  // merely start with it ("a-b" lies between "a" and "a/").
+  std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths) override {
+    std::vector<TreeLeaf> leaves;
+    for (const std::string& path : paths) {
+      auto stmt = db_.Prepare("SELECT path, kind, num, txt FROM node WHERE path >= ?1 AND path < ?2 AND (path = ?1 OR path >= ?3) ORDER BY path");
+      stmt.Bind(1, path).Bind(2, TreePath::DescendantHigh(path)).Bind(3, TreePath::DescendantLow(path));
+      while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
+    }
+    return leaves;
+  }
   std::vector<std::string> GreatestValues(const SortScan& scan) override { return Scan(kGreatestValues, scan); }
   std::vector<std::string> LastBranches(const SortScan& scan) override { return Scan(kLastBranches, scan); }
 
