@@ -56,8 +56,7 @@ void AllyTank::OnFirstFrame() {
   if (patrolTransform) patrolTransform->SetParent(nullptr, true);
   if (healthBar) healthBar->SetMaxHealth(maxHealth);
   currentAmmo = magazineSize;
-  if (IsOwned())
-    if (GameManager* gm = Manager()) gm->UpdateAllyCount(1);
+  headCount_.In(*this, PV.get(), HeadCount::Side::Ally);
   // On every copy: the scan acts only while the copy owns the tank, so a later owner takes over.
   StartSequence(DetectTrigger());
 }
@@ -77,7 +76,8 @@ void AllyTank::FixedUpdate() {
 
 bool AllyTank::TakeOrders() {
   if (!myPlayer) {
-    Die();
+    // As a death every copy sees, so none takes the removal for its owner leaving.
+    TakeDamage(currentHealth);
     return false;
   }
   commandChanged = false;
@@ -182,7 +182,10 @@ void AllyTank::Heal(float heal) {
 
 void AllyTank::RPC_TakeDamage(float _damage) {
   if (ApplyDamage(_damage)) Die();
+  else if (currentHealth <= 0) headCount_.Out(*this, PV.get());
 }
+
+void AllyTank::OnDestroy() { headCount_.Removed(*this); }
 
 void AllyTank::RPC_Heal(float heal) { ApplyHeal(heal); }
 
@@ -190,7 +193,7 @@ void AllyTank::RPC_Heal(float heal) { ApplyHeal(heal); }
 void AllyTank::Die() {
   if (dead_ || !IsOwned()) return;
   dead_ = true;
-  if (GameManager* gm = Manager()) gm->UpdateAllyCount(-1);
+  headCount_.Out(*this, PV.get());
   auto& room = RoomService::Of(world());
   room.Instantiate(std::string(Templates::ExplosionMark), transform().position(), 0);
   room.Destroy(&gameObject());

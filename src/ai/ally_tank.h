@@ -8,6 +8,7 @@
 
 #include "ai/ai_tank.h"
 #include "combat/damageable.h"
+#include "match/head_count.h"
 
 namespace zirh {
 
@@ -49,6 +50,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   void OnCreate() override;
   void OnFirstFrame() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;
   // A rocket is fired with damage 0, so the munition factory gives it its own.
@@ -65,6 +67,7 @@ class AllyTank : public AiTank, public DamageableUnit<AllyTank> {
   GameManager* Manager();
 
   bool dead_ = false;
+  HeadCount headCount_;
 };
 
 }  // namespace zirh

@@ -38,10 +38,6 @@ std::string_view AllyTurret::ShotTemplate(BulletType kind) const {
   }
 }
 
-void AllyTurret::Count(int amount) {
-  if (GameManager* gm = GameManager::Instance(world())) gm->UpdateAllyCount(amount);
-}
-
 std::string_view AllyTurret::Remains() const { return isBossTurret ? Templates::TurretHull2 : Templates::TurretBarricade; }
 
 }  // namespace zirh

@@ -20,7 +20,7 @@ class AllyTurret : public Turret {
 
  protected:
   std::string_view ShotTemplate(BulletType kind) const override;
-  void Count(int amount) override;
+  std::optional<HeadCount::Side> CountedAs() const override { return HeadCount::Side::Ally; }
   std::string_view Remains() const override;
 };
 

@@ -40,10 +40,8 @@ void EnemyTank::OnFirstFrame() {
   if (patrolTransform) patrolTransform->SetParent(nullptr, true);
   if (healthBar) healthBar->SetMaxHealth(maxHealth);
   currentAmmo = magazineSize;
-  if (IsOwned()) {
-    if (GameManager* gm = GameManager::Instance(world())) gm->UpdateEnemyCount(1);
-    if (canPlaceMine) StartSequence(PlaceMine());
-  }
+  headCount_.In(*this, PV.get(), HeadCount::Side::Enemy);
+  if (IsOwned() && canPlaceMine) StartSequence(PlaceMine());
   // On every copy, each acting only while its copy owns the tank: a copy that becomes the owner
   // (the room host left) scans, fires, lays tracks and summons from then on.
   StartSequence(DetectTrigger());
@@ -134,11 +132,15 @@ std::string_view EnemyTank::ShotTemplate(BulletType kind) const {
 std::string_view EnemyTank::UnitTag() const { return Tags::EnemyTank; }
 
 void EnemyTank::RPC_TakeDamage(float _damage) {
-  if (!ApplyDamage(_damage)) return;
-  GameManager* gm = gameManager ? gameManager.get() : GameManager::Instance(world());
-  if (gm) gm->UpdateEnemyCount(-1);
+  if (!ApplyDamage(_damage)) {
+    if (currentHealth <= 0) headCount_.Out(*this, PV.get());
+    return;
+  }
+  headCount_.Out(*this, PV.get());
   Die();
 }
+
+void EnemyTank::OnDestroy() { headCount_.Removed(*this); }
 
 void EnemyTank::Die() {
   auto& room = RoomService::Of(world());

@@ -8,6 +8,7 @@
 
 #include "ai/ai_tank.h"
 #include "combat/damageable.h"
+#include "match/head_count.h"
 
 namespace zirh {
 
@@ -53,6 +54,7 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
 
  protected:
   void OnFirstFrame() override;
+  void OnDestroy() override;
   void FixedUpdate() override;
 
   std::string_view ShotTemplate(BulletType kind) const override;
@@ -60,6 +62,7 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
   void ScanCollider(Collider2D& collider) override;
 
  private:
+  HeadCount headCount_;
   void FollowWithCanvas();
   void FollowRoute();
 };

@@ -21,9 +21,9 @@ std::string_view EnemyTurret::ShotTemplate(BulletType kind) const {
   }
 }
 
-void EnemyTurret::Count(int amount) {
-  if (defaultBullet == BulletType::Boss) return;
-  if (GameManager* gm = GameManager::Instance(world())) gm->UpdateEnemyCount(amount);
+std::optional<HeadCount::Side> EnemyTurret::CountedAs() const {
+  if (defaultBullet == BulletType::Boss) return std::nullopt;
+  return HeadCount::Side::Enemy;
 }
 
 std::string_view EnemyTurret::Remains() const { return isBossTurret ? Templates::TurretHull1 : Templates::TurretBarricade; }

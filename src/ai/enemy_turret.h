@@ -19,7 +19,8 @@ class EnemyTurret : public Turret {
  protected:
   std::string_view ShotTemplate(BulletType kind) const override;
   bool SparesHiddenPlayers() const override { return true; }
-  void Count(int amount) override;
+  // Turrets with the boss's bullets stand outside the enemy count.
+  std::optional<HeadCount::Side> CountedAs() const override;
   std::string_view Remains() const override;
 };
 

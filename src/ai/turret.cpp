@@ -1,6 +1,9 @@
 // The turrets' start-up, gun turning, decision, and their side of the damage pattern.
 #include "ai/turret.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "combat/health_bar.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/circle_collider_2d.h"
@@ -20,7 +23,8 @@ void Turret::Describe(TypeBuilder<Turret>& t) {
       .Field("turret", &Turret::turret)
       .Field("bulletDamage", &Turret::bulletDamage)
       .Field("maxHealth", &Turret::maxHealth)
-      .Rpc("RPC_TakeDamage", &Turret::RPC_TakeDamage);
+      .Rpc("RPC_TakeDamage", &Turret::RPC_TakeDamage)
+      .Rpc("RPC_RotateTurret", &Turret::RPC_RotateTurret);
 }
 ZIRH_REGISTER_COMPONENT(Turret, AiUnit)
 
@@ -35,7 +39,8 @@ void Turret::OnFirstFrame() {
   if (healthBar) healthBar->SetMaxHealth(maxHealth);
   currentAmmo = magazineSize;
   isBossTurret = maxHealth == kBossTurretHealth;
-  if (IsOwned()) Count(1);
+  if (turret) gunSent_ = gunGoal_ = turret->rotation();
+  if (auto side = CountedAs()) headCount_.In(*this, PV.get(), *side);
   // On every copy: the scan acts only while the copy owns the turret, so a later owner takes over.
   StartSequence(DetectTrigger());
 }
@@ -58,7 +63,20 @@ float Turret::ShotDamage(std::string_view shotTemplate) const {
 // turn the gun faster.
 void Turret::OnTriggerStay(Collider2D&) {
   if (!IsOwned()) return;
+  stayed_ = true;
   if (GameObject* target = FirstTarget()) RotateTurret(target->transform());
+}
+
+// Another machine's tank is a kinematic copy here, which a static turret's range trigger never
+// meets: a first target within range turns the gun all the same, once a step.
+void Turret::FixedUpdate() {
+  const bool stayed = stayed_;
+  stayed_ = false;
+  if (!IsOwned() || stayed) return;
+  GameObject* target = FirstTarget();
+  if (!target) return;
+  const float d = Distance(target->transform().position().xy(), transform().position().xy());
+  if (d <= range) RotateTurret(target->transform());
 }
 
 void Turret::RotateTurret(Transform& target) {
@@ -67,14 +85,46 @@ void Turret::RotateTurret(Transform& target) {
   turret->SetRotation(FacingStep(turret->rotation(), transform().position(), target.position(), factor));
 }
 
+void Turret::Update() {
+  if (!turret) return;
+  if (IsOwned()) SendGunRotation();
+  else FollowGunRotation();
+}
+
+void Turret::SendGunRotation() {
+  constexpr double kInterval = 0.1;  // seconds between updates at most
+  constexpr float kTurned = 1;       // degrees the gun must have turned since the last one
+  const double now = world().clock().time();
+  const float rotation = turret->rotation();
+  if (now - gunSentAt_ < kInterval || std::abs(std::remainder(rotation - gunSent_, 360.0f)) < kTurned) return;
+  gunSent_ = rotation;
+  gunSentAt_ = now;
+  if (PV) PV->RPC(&Turret::RPC_RotateTurret, RpcTarget::Others, rotation);
+}
+
+void Turret::RPC_RotateTurret(float rotation) {
+  gunGoal_ = rotation;
+  gunGoalKnown_ = true;
+}
+
+void Turret::FollowGunRotation() {
+  if (!gunGoalKnown_) return;
+  const float k = std::clamp(world().clock().deltaTime() * 10.0f, 0.0f, 1.0f);
+  const float r = turret->rotation();
+  turret->SetRotation(r + std::remainder(gunGoal_ - r, 360.0f) * k);
+}
+
 void Turret::RPC_TakeDamage(float damage) {
   if (ApplyDamage(damage)) Die();
+  else if (currentHealth <= 0) headCount_.Out(*this, PV.get());
 }
+
+void Turret::OnDestroy() { headCount_.Removed(*this); }
 
 void Turret::Die() {
   if (dead_ || !IsOwned()) return;
   dead_ = true;
-  Count(-1);
+  headCount_.Out(*this, PV.get());
   auto& room = RoomService::Of(world());
   const Vec3 at = transform().position();
   room.Instantiate(std::string(Remains()), at, 0);

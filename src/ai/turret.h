@@ -3,10 +3,12 @@
 // range trigger, fires when the gun points within fov, and leaves remains when destroyed.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "ai/ai_unit.h"
 #include "combat/damageable.h"
+#include "match/head_count.h"
 
 namespace zirh {
 
@@ -28,9 +30,14 @@ class Turret : public AiUnit, public DamageableUnit<Turret> {
   void Die();
 
   void RPC_TakeDamage(float damage);
+  // The gun's rotation on the owner, for the other copies to turn theirs to.
+  void RPC_RotateTurret(float rotation);
 
  protected:
   void OnFirstFrame() override;
+  void OnDestroy() override;
+  void Update() override;
+  void FixedUpdate() override;
   void OnTriggerStay(Collider2D& other) override;
 
   float ScanRadius() const override { return range; }
@@ -38,13 +45,24 @@ class Turret : public AiUnit, public DamageableUnit<Turret> {
   float ShotDamage(std::string_view shotTemplate) const override;
   void AfterFirstPass() override;
 
-  // The head count this turret is in, if any: +1 at start-up and -1 at death on the owner.
-  virtual void Count(int amount) = 0;
+  // The head count this turret is in, if any.
+  virtual std::optional<HeadCount::Side> CountedAs() const = 0;
   // The template of the wreck it leaves.
   virtual std::string_view Remains() const = 0;
 
  private:
+  // The owner tells the others where its gun points, a few times a second while it turns.
+  void SendGunRotation();
+  // Other copies turn their gun most of the way toward the owner's each frame.
+  void FollowGunRotation();
+
   bool dead_ = false;
+  bool stayed_ = false;  // the range trigger met something in the last physics step
+  HeadCount headCount_;
+  float gunSent_ = 0;
+  double gunSentAt_ = -1;
+  float gunGoal_ = 0;
+  bool gunGoalKnown_ = false;
 };
 
 }  // namespace zirh

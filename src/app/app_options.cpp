@@ -28,6 +28,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--input", o.input, "Play the player's input from this script of JSON lines (keys, text, clicks, "
                                      "pointer, waits for trace events); the run ends with it unless --seconds is given");
   cli.add_option("--nick", o.nick, "The nick name in rooms");
+  cli.add_flag("--autopilot", o.autopilot, "The player's tank drives, aims, fires and repairs by itself, through the "
+                                           "same pad a player presses (offline or online, headless or in a window)");
   cli.add_flag("--online", o.online, "Play online through zirh-server instead of offline");
   cli.add_option("--server", o.server, "Online: the room server as HOST:PORT")->capture_default_str();
   cli.add_option("--game-version", o.gameVersion, "Online: the game version the room server must speak");

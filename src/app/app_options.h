@@ -18,6 +18,7 @@ struct AppOptions {
   std::string trace;         // trace file, "-" for standard output
   std::string input;         // a script of the player's input (JSON lines)
   std::string nick;          // the room service nick name
+  bool autopilot = false;    // the player's tank drives itself
   // Online play.
   bool online = false;
   std::string server = "127.0.0.1:47770";

@@ -23,6 +23,7 @@
 #include "platform/net/room_service.h"
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
+#include "player/autopilot.h"
 
 namespace zirh::app {
 
@@ -81,6 +82,7 @@ int RunGame(const AppOptions& o) {
   if (script) script->Begin(world);
 
   if (!o.tank.empty() || !o.bullet.empty()) world.Service<LaunchChoice>() = LaunchChoice{o.tank, o.bullet};
+  world.Service<AutopilotSetting>().enabled = o.autopilot;
   RoomService& room = RoomService::Of(world);
   if (!o.nick.empty()) room.SetNickName(o.nick);
 

@@ -2,6 +2,8 @@
 // end of a match with leaving.
 #include "match/game_manager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "account/account_manager.h"
@@ -14,9 +16,11 @@
 #include "platform/scene/content.h"
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
+#include "platform/widgets/dropdown.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
+#include "ui/auto_complete.h"
 #include "ui/pop_up.h"
 #include "ui/sound_manager.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -133,6 +137,28 @@ void GameManager::RefreshCountText() {
   if (enemyCountText) enemyCountText->text = std::to_string(allyCount) + " vs " + std::to_string(enemyCount);
 }
 
+bool GameManager::TakeBotOrder(const std::string& line) {
+  static const std::vector<std::string> orders(BotOrders::All.begin(), BotOrders::All.end());
+  // Whole orders are taken as typed; a "/" command may be any unambiguous beginning of one.
+  std::string order;
+  for (const std::string& o : orders)
+    if (AutoComplete::SameWord(o, line)) order = o;
+  if (order.empty() && line.starts_with("/")) order = AutoComplete::Complete(orders, line);
+  if (order.empty()) return false;
+  // Through the bot-order control, so it shows the order and tells TextChanged.
+  Dropdown* control = botOrderLabel ? botOrderLabel->gameObject().GetComponentInParent<Dropdown>() : nullptr;
+  const auto index = std::find(orders.begin(), orders.end(), order) - orders.begin();
+  if (control && index < static_cast<long>(control->options.size()) && control->options[index] == order) {
+    control->SetValue(static_cast<int>(index));
+  } else if (botOrderLabel) {
+    botOrderLabel->text = order;
+  }
+  TextChanged();
+  if (!botOrderLabel) botText = order;
+  world().Trace({{"event", "botOrder"}, {"order", order}});
+  return true;
+}
+
 void GameManager::ToggleChat() {
   chatOpen = chat ? !chat->activeSelf() : !chatOpen;
   if (chat) chat->SetActive(chatOpen);
@@ -145,6 +171,12 @@ void GameManager::ToggleChat() {
 void GameManager::SendMessage(const Transform*) {
   if (!chatText) return;
   const std::string message = chatText->text;
+  // A bot order goes to this machine's bot, not to the others' chat.
+  if (TakeBotOrder(message)) {
+    chatText->SetText("");
+    if (chatTextChild) chatTextChild->text.clear();
+    return;
+  }
   // Lines that start with a slash or a space are kept back for commands.
   if (message.empty() || message[0] == '/' || message[0] == ' ') return;
   const std::string& user = RoomService::Of(world()).NickName();
@@ -257,7 +289,29 @@ void GameManager::RefreshWaitingText() {
 
 void GameManager::OnPlayerEnteredRoom(const Player&) { RefreshWaitingText(); }
 
-void GameManager::OnPlayerLeftRoom(const Player&) { RefreshWaitingText(); }
+void GameManager::CountOutDeparted(int ownerActor, bool ally) {
+  const auto players = RoomService::Of(world()).PlayerList();
+  const bool present = std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.actorNumber == ownerActor; });
+  // The server removes a leaver's units just before it says the player left: wait for that word.
+  if (present) departedUnits_.push_back({ownerActor, ally, world().clock().time()});
+  else if (ally) RPC_UpdateAllyCount(-1);
+  else RPC_UpdateEnemyCount(-1);
+}
+
+void GameManager::OnPlayerLeftRoom(const Player& player) {
+  // Units removed alive long before (a scene unloading) were not the leaver's departure.
+  constexpr double kDepartureWindow = 5;
+  const double now = world().clock().time();
+  std::vector<DepartedUnit> units;
+  units.swap(departedUnits_);
+  for (const DepartedUnit& u : units) {
+    if (now - u.removedAt > kDepartureWindow) continue;
+    if (u.ownerActor != player.actorNumber) departedUnits_.push_back(u);
+    else if (u.ally) RPC_UpdateAllyCount(-1);
+    else RPC_UpdateEnemyCount(-1);
+  }
+  RefreshWaitingText();
+}
 
 void GameManager::OnMasterClientSwitched(const Player&) { RefreshWaitingText(); }
 

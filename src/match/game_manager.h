@@ -91,6 +91,9 @@ class GameManager : public Component, public RoomCallbacks {
   // Sends the typed line to everybody unless it is empty or starts with "/" or a space. The
   // sender's transform is not used.
   void SendMessage(const Transform* sender = nullptr);
+  // Takes a chat line that names a bot order (whole, or a "/" and its beginning) as the bot
+  // order of this machine; false for any other line.
+  bool TakeBotOrder(const std::string& line);
   // Announces a level reached, with its money reward, to everybody.
   void SendLvlUpMessage(int level, int money);
 
@@ -115,6 +118,10 @@ class GameManager : public Component, public RoomCallbacks {
   // The failed connection check: the others hear that this player left, and the view's owner
   // goes to "Loading", so the next menu shows the connection-lost screen.
   void OnFailedToConnectToServer();
+
+  // A unit of another machine was removed while it lived: its owner is leaving the room, so this
+  // machine counts it out itself, now or when the room says the owner has left.
+  void CountOutDeparted(int ownerActor, bool ally);
 
   // Shows the waiting text to an online room host alone in a match, hides it otherwise.
   void RefreshWaitingText();
@@ -148,6 +155,13 @@ class GameManager : public Component, public RoomCallbacks {
   void LeaveMatch();
   // Appends one line to the window's and the small message text.
   void AppendChatLine(const std::string& line);
+
+  struct DepartedUnit {
+    int ownerActor;
+    bool ally;
+    double removedAt;
+  };
+  std::vector<DepartedUnit> departedUnits_;
 };
 
 }  // namespace zirh

@@ -96,6 +96,9 @@ void RoomManager::StartGame() {
   if (manager)
     if (auto* pm = manager->GetComponent<PlayerSpawner>()) pm->TakeChoice(currentTank, currentBullet);
   if (playerCanvas) playerCanvas->SetActive(true);
+  // The start button raised the wait screen; it lives on the persistent root, so it would stay
+  // over the match's controls.
+  if (PopUp* popUp = PopUp::Instance(world())) popUp->WaitScreen(false);
   if (!RoomService::Of(world()).offlineMode()) LoadInMatchScores();
   if (GameManager* gm = GameManager::Instance(world())) {
     gm->inGame = true;

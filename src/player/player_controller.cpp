@@ -15,6 +15,7 @@
 #include "platform/scene/type_builder.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
+#include "player/autopilot.h"
 #include "player/gamepad.h"
 #include "player/player_manager.h"
 #include "ui/sound_manager.h"
@@ -47,6 +48,7 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& t) {
       .Field("trackDelay", &PlayerController::trackDelay)
       .Field("trackDistance", &PlayerController::trackDistance)
       .Field("mineDamage", &PlayerController::mineDamage)
+      .Field("healthMultiplier", &PlayerController::healthMultiplier)
       .Field("missileRotateSpeed", &PlayerController::missileRotateSpeed)
       .Field("missileSpotRange", &PlayerController::missileSpotRange)
       .Field("cameraParent", &PlayerController::cameraParent)
@@ -101,8 +103,11 @@ void PlayerController::OnFirstFrame() {
   firePointLength = static_cast<int>(firePoints.size());
   if (!disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
 
+  headCount_.In(*this, PV.get(), HeadCount::Side::Ally);
+  if (mine)
+    if (auto* autopilot = world().FindService<AutopilotSetting>(); autopilot && autopilot->enabled)
+      gameObject().AddComponent<Autopilot>();
   if (mine) {
-    if (gameManager) gameManager->UpdateAllyCount(1);
     if (currentTank == Tank::Ally) {
       PVName = std::string(UnitNames::AllyTankNametag);
       if (PV) PV->RPC(&PlayerController::RPC_ChangeNametag, RpcTarget::All, PVName);
@@ -408,6 +413,8 @@ void PlayerController::RPC_ChangeNametag(std::string name) {
   if (nametagText) nametagText->text = std::move(name);
 }
 
+void PlayerController::OnDestroy() { headCount_.Removed(*this); }
+
 void PlayerController::Heal(float heal) {
   if (PV) PV->RPC(&PlayerController::RPC_Heal, RpcTarget::All, heal);
 }
@@ -415,8 +422,11 @@ void PlayerController::Heal(float heal) {
 std::string_view PlayerController::UnitTag() const { return Tags::Player; }
 
 void PlayerController::RPC_TakeDamage(float damage) {
-  if (!ApplyDamage(damage)) return;
-  if (gameManager) gameManager->UpdateAllyCount(-1);
+  if (!ApplyDamage(damage)) {
+    if (currentHealth <= 0) headCount_.Out(*this, PV.get());
+    return;
+  }
+  headCount_.Out(*this, PV.get());
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
   Die();

@@ -7,6 +7,7 @@
 
 #include "combat/damageable.h"
 #include "combat/shooter.h"
+#include "match/head_count.h"
 #include "platform/net/network_view.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
@@ -56,6 +57,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   int currentAmmo = 0;
   float fireRate_ = 0;
   float mineDamage = 3;
+  float healthMultiplier = 0.5f;  // health a second the repair land gives
   bool canOffset = false;
   bool isDrop = false;
   bool isDropVehicle = false;
@@ -136,6 +138,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnDestroy() override;
   void FixedUpdate() override;
   void Update() override;
   void OnCollisionEnter(const Collision2D& collision) override;
@@ -144,6 +147,7 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void OnTriggerExit(Collider2D& other) override;
 
  private:
+  HeadCount headCount_;
   // The owned tank of the player's side, not riding: the pick-up rules apply.
   bool PicksUp() const;
   void PickUpDrop(GameObject& crate);
@@ -154,6 +158,9 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   // Asks every machine to remove the pick-up, once: the tank's two colliders touch it both.
   bool Take(GameObject& pickup);
   void HideInBush(GameObject& bush);
+  // One physics step on the repair land, while its counter lasts.
+  void RepairOn();
+  double repairedAt_ = -1;
   std::vector<Ref<GameObject>> taken_;
   void SetUpDrops();
   void SpawnBot();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/ally_turret.h"
+#include "ai/land.h"
 #include "match/game_manager.h"
 #include "match/killfeed.h"
 #include "platform/input/input.h"
@@ -119,7 +120,22 @@ void PlayerController::OnTriggerStay(Collider2D& other) {
     Heal(FV::healAmount);
   } else if (o.tag == Tags::Bush) {
     HideInBush(o);
+  } else if (o.tag == Tags::RepairLand && player && maxHealth > currentHealth) {
+    RepairOn();
   }
+}
+
+void PlayerController::RepairOn() {
+  Land* land = gameManager ? gameManager->repairLand.get() : nullptr;
+  if (!land || land->effectCount <= 0) return;
+  // Both of the tank's colliders touch the land: it repairs once a step all the same.
+  const double now = world().clock().time();
+  if (now == repairedAt_) return;
+  repairedAt_ = now;
+  // The land heals at healthMultiplier a second and spends its counter at the same rate.
+  const float amount = world().clock().deltaTime() * healthMultiplier;
+  Heal(amount);
+  land->DecreaseCount(amount);
 }
 
 void PlayerController::HideInBush(GameObject& bush) {
@@ -244,7 +260,9 @@ Sequence PlayerController::StopDrop(Ref<GameObject> vehicle, std::string kind) {
 }
 
 void PlayerController::ForceStopDrop() {
-  if (drop) RoomService::Of(world()).Destroy(drop.get());
+  // A carried turret goes down with its tank, out of the ally count on every machine.
+  if (AllyTurret* turret = drop ? drop->GetComponent<AllyTurret>() : nullptr) turret->TakeDamage(turret->currentHealth);
+  else if (drop) RoomService::Of(world()).Destroy(drop.get());
   isDrop = false;
   if (playerCamera) playerCamera->gameObject().SetActive(true);
   EndDrop();

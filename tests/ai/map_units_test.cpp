@@ -2,38 +2,13 @@
 // never go below 0, always match the units alive, and no unit at 0 health stays on the map.
 #include <gtest/gtest.h>
 
-#include "ai/ally_tank.h"
-#include "ai/ally_turret.h"
-#include "ai/enemy_tank.h"
-#include "ai/enemy_turret.h"
 #include "game/game_fixture.h"
-#include "player/player_controller.h"
+#include "game/unit_census.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh::test {
 
-struct MapUnitsTest : GameFixture, ::testing::WithParamInterface<std::string_view> {
-  struct Alive {
-    int allies = 0, enemies = 0, dead = 0;
-  };
-  Alive Census() {
-    Alive a;
-    for (GameObject* o : world->RootObjects()) {
-      if (o->pendingDestroy()) continue;
-      for (const auto& c : o->components()) {
-        auto* unit = dynamic_cast<Damageable*>(c.get());
-        if (!unit) continue;
-        if (unit->currentHealth <= 0) ++a.dead;
-        if (dynamic_cast<PlayerController*>(unit) || dynamic_cast<AllyTank*>(unit) || dynamic_cast<AllyTurret*>(unit))
-          ++a.allies;
-        else if (dynamic_cast<EnemyTank*>(unit)) ++a.enemies;
-        else if (auto* turret = dynamic_cast<EnemyTurret*>(unit); turret && turret->defaultBullet != AiBulletType::Boss)
-          ++a.enemies;
-      }
-    }
-    return a;
-  }
-};
+struct MapUnitsTest : GameFixture, ::testing::WithParamInterface<std::string_view> {};
 
 TEST_P(MapUnitsTest, CountsMatchTheUnitsAliveFor300Seconds) {
   Start(std::string(GetParam()));
@@ -43,7 +18,7 @@ TEST_P(MapUnitsTest, CountsMatchTheUnitsAliveFor300Seconds) {
   for (int t = 0; t < 300; t += 5) {
     world->RunFor(5);
     if (gm()->wonMatch || gm()->lostMatch) break;  // the match is over and the map will go
-    const Alive alive = Census();
+    const UnitCensus alive = TakeCensus(*world);
     ASSERT_GE(gm()->allyCount, 0) << t;
     ASSERT_GE(gm()->enemyCount, 0) << t;
     EXPECT_EQ(gm()->allyCount, alive.allies) << "at " << t << " s";

@@ -30,14 +30,8 @@ std::set<int> TankOwners(const std::string& traceFile) {
 TEST(OnlineTest, TwoGamesPlayWarThroughTheServer) {
   const int port = 20000 + getpid() % 20000;
   const std::string dir = "/tmp/zirh-online-" + std::to_string(getpid());
-  std::string server = std::string(ZIRH_SERVER_EXE) + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
-                       " --http-port 0 --data-dir " + dir;
-  pid_t serverPid = fork();
+  pid_t serverPid = StartServer(ZIRH_SERVER_EXE, port, dir);
   ASSERT_GE(serverPid, 0);
-  if (serverPid == 0) {
-    execl("/bin/sh", "sh", "-c", ("exec " + server + " >/dev/null 2>&1").c_str(), nullptr);
-    _exit(127);
-  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string game = std::string(ZIRH_EXE) + " --headless --online --server 127.0.0.1:" + std::to_string(port);
   ProcessResult host, guest;
@@ -47,9 +41,7 @@ TEST(OnlineTest, TwoGamesPlayWarThroughTheServer) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   guest = RunProcess(game + " --nick Misafir --join-room Oda --seconds 11 --trace " + dir + "-guest.jsonl");
   hostThread.join();
-  kill(serverPid, SIGTERM);
-  int status = 0;
-  waitpid(serverPid, &status, 0);
+  StopServer(serverPid);
 
   EXPECT_EQ(host.exitCode, 0) << host.err;
   EXPECT_EQ(guest.exitCode, 0) << guest.err;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,25 @@ inline ProcessResult RunProcess(const std::string& command) {
   r.err = ss.str();
   unlink(errPath);
   return r;
+}
+
+// Starts zirh-server on loopback (the room server on the port, no HTTP API) with its data in dir;
+// returns its process id, or -1. Stop it with StopServer.
+inline pid_t StartServer(const std::string& serverExe, int port, const std::string& dir) {
+  const std::string command = serverExe + " --room-host 127.0.0.1 --room-port " + std::to_string(port) +
+                              " --http-port 0 --data-dir " + dir;
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + command + " >/dev/null 2>&1").c_str(), nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+inline void StopServer(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
 // The JSON objects of a trace, one a line.

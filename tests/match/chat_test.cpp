@@ -54,6 +54,34 @@ TEST_F(ChatTest, LinesStartingWithSlashOrSpaceAndEmptyLinesAreKeptBack) {
   EXPECT_EQ(History(*b), "");
 }
 
+// A bot order typed into the chat becomes this machine's order, shown on its bot-order control;
+// it is not chat, and the other machine's order stays its own.
+TEST_F(ChatTest, TypedBotOrdersGoToThisMachinesBotNotToTheChat) {
+  struct Case {
+    const char* typed;
+    const char* order;
+  };
+  for (Case c : {Case{"Burda kal.", "Burda kal."}, Case{"  üsse GERİ dön ", "Üsse geri dön."}, Case{"/önden", "Önden git."},
+                 Case{"/DÜŞ", "Düşman ara ve yok et."}, Case{"/takip", "Beni takip et."}}) {
+    Type(*b, c.typed);
+    b->gm()->SendMessage();
+    EXPECT_EQ(b->gm()->botText, c.order) << c.typed;
+    EXPECT_EQ(b->gm()->botOrderLabel->text, c.order) << c.typed;
+    EXPECT_EQ(b->gm()->chatText->text, "") << c.typed;
+  }
+  // An unclear command (two orders end in "et") is kept back; a plain line that only begins an
+  // order is chat.
+  Type(*b, "/et");
+  b->gm()->SendMessage();
+  EXPECT_EQ(b->gm()->chatText->text, "/et");
+  EXPECT_EQ(b->gm()->botText, "Beni takip et.");
+  Type(*b, "takip");
+  b->gm()->SendMessage();
+  Step(4);
+  EXPECT_EQ(History(*a), "\n<color=#dcdde1>Kılıç Ağa</color>: takip");
+  EXPECT_EQ(a->gm()->botText, "Beni takip et.");
+}
+
 TEST_F(ChatTest, LevelUpReachesEveryoneAndLeavingOnlyTheOthers) {
   b->gm()->SendLvlUpMessage(5, 250);
   Step(4);

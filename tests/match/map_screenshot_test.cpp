@@ -1,6 +1,7 @@
 // Every map drawn as the player first sees it, offline on the 1280x720 reference window: a ground
-// with texture and more than one kind of terrain in view, the player's tank in the middle and the
-// HUD over the world. With ZIRH_SCREENSHOT_DIR set, each picture is written there as <map>.png.
+// with texture and more than one kind of terrain in view, the player's tank in the middle, the
+// HUD over the world, and a moment later the mission in light text on its dark panel. With
+// ZIRH_SCREENSHOT_DIR set, each first picture is written there as <map>.png.
 #include <cstdlib>
 #include <map>
 
@@ -22,7 +23,8 @@ struct MapScreenshotTest : PresentationFixture, ::testing::WithParamInterface<st
     room.SetOfflineMode(true);
     room.CreateRoom("offline");
     world->LoadSceneNow(std::string(GetParam()));
-    for (int i = 0; i < 60; ++i) Frame();
+    // Before the mission pop-up, which comes a second after the tank's first frame.
+    for (int i = 0; i < 50; ++i) Frame();
     if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
       std::string error;
       EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + std::string(GetParam()) + ".png", error)) << error;
@@ -68,6 +70,17 @@ TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
     ink += c.r + c.g + c.b < 0.9f;
   }
   EXPECT_GT(ink, 5) << "the head count";
+
+  for (int i = 0; i < 40; ++i) Frame();
+  int panel = 0, light = 0;
+  for (int y = 160; y < 272; y += 2)
+    for (int x = 330; x < 950; x += 2) {
+      Color c = window.ReadPixel(x, y);
+      panel += c.r + c.g + c.b < 1.0f;
+      light += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+    }
+  EXPECT_GT(panel, 4000) << "the mission's panel";
+  EXPECT_GT(light, 150) << "the mission's text does not stand out from its panel";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),

@@ -1,5 +1,6 @@
 // The player's tank and what it touches: health pick-ups and mines (once each, removed through the
 // machine allowed to), bushes, drop crates and their timed weapons and vehicles.
+#include "ai/land.h"
 #include "combat/health_bar.h"
 #include "game/game_fixture.h"
 #include "multi/multi_fixture.h"
@@ -208,6 +209,29 @@ TEST_F(PickupsRoomTest, GuestsPickUpsAreRemovedThroughTheRoomHost) {
   EXPECT_FLOAT_EQ(tank->currentHealth, 10 - 5 - 3 + 1) << "one mine, one heal";
   const int tankId = tank->PV->ViewID();
   EXPECT_FLOAT_EQ(host->room().Find(tankId)->GetComponent<PlayerController>()->currentHealth, 3);
+}
+
+// On a map: the repair land heals a hurt tank at half a health a second, spending its counter at
+// the same rate, and heals no more once the counter is spent.
+using RepairLandTest = GameFixture;
+
+TEST_F(RepairLandTest, HealsAtItsRateWhileItsCounterLasts) {
+  GameFixture& f = *this;
+  f.Start("War");
+  f.world->RunFor(1);
+  PlayerController* tank = nullptr;
+  for (GameObject* o : f.world->RootObjects())
+    if (auto* c = o->GetComponent<PlayerController>()) tank = c;
+  ASSERT_TRUE(tank && f.gm()->repairLand);
+  Land& land = *f.gm()->repairLand;
+  tank->TakeDamage(4);
+  tank->rb->SetPosition(land.transform().position().xy());
+  f.world->RunFor(4);
+  EXPECT_NEAR(tank->currentHealth, 6 + 2, 0.1);
+  EXPECT_NEAR(land.effectCount, 100 - 2, 0.1);
+  land.effectCount = 0;
+  f.world->RunFor(2);
+  EXPECT_NEAR(tank->currentHealth, 8, 0.1);
 }
 
 }  // namespace zirh::test
