@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   std::thread roomThread([&] { rooms.Run(stop); });
 #endif
   backend.Serve();
-  spdlog::info("HTTP API on http://{}:{}/ (store: {})", backendConfig.host, backend.Port(), backendConfig.store.engine);
+  spdlog::info("HTTP API on http://{}:{}/ (store: {}; {} password hashes at once)", backendConfig.host, backend.Port(),
+               backendConfig.store.engine, backendConfig.ResolvedHashConcurrency());
   std::printf("zirh-server ready: http port %d\n", backend.Port());
   std::fflush(stdout);
 

@@ -1,6 +1,7 @@
-// Backend benchmark. Adds per second over HTTP from 32 clients to one value, beside the same
-// number of UPDATEs straight into SQLite in one process; and the ordered query over 100 000
-// users, beside the same query in the sqlite3 shell. Prints ratios and the server's peak memory.
+// Backend benchmark. Adds per second over HTTP from 32 and 256 clients to one value, beside the
+// same number of UPDATEs straight into SQLite in one process; 32 sign-ins at once; the ordered query over 100 000 users and
+// the top 100 of it, beside the same queries in the sqlite3 shell. Prints ratios and the server's
+// peak memory.
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 #include <signal.h>
@@ -11,11 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -49,10 +54,11 @@ struct Server {
   pid_t pid = 0;
   int port = 0;
 
-  bool Start(const std::string& binary, const std::string& dataDir, int httpPort, int roomPort) {
+  bool Start(const std::string& binary, const std::string& dataDir, int httpPort, int roomPort, std::vector<std::string> extra = {}) {
     port = httpPort;
     std::vector<std::string> args{binary, "--data-dir", dataDir, "--http-port", std::to_string(httpPort), "--room-host", "127.0.0.1",
                                   "--room-port", std::to_string(roomPort)};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -82,9 +88,12 @@ struct Server {
   ~Server() { Stop(); }
 };
 
+// A fresh account on the server at `port` (each call its own e-mail, so one data directory can serve twice).
 std::pair<std::string, std::string> SignUp(int port) {
+  static int accounts = 0;
+  std::string email = "bench" + std::to_string(++accounts) + "@example.com";
   httplib::Client client("127.0.0.1", port);
-  auto res = client.Post("/v1/accounts", json{{"email", "bench@example.com"}, {"password", "bench-password"}}.dump(), "application/json");
+  auto res = client.Post("/v1/accounts", json{{"email", email}, {"password", "bench-password"}}.dump(), "application/json");
   if (!res || res->status != 201) return {};
   json body = json::parse(res->body);
   return {body["uid"], body["token"]};
@@ -119,9 +128,14 @@ double BareUpdatesPerSecond(const std::filesystem::path& file, int total) {
   return total / seconds;
 }
 
-int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient) {
+// Adds from `clients` connections at once on one value, each acknowledged only once durable.
+int AddsBench(const std::string& binary, const std::filesystem::path& dir, int clients, int addsPerClient, double bare,
+              const std::string& postgresUrl = "") {
   Server server;
-  if (!server.Start(binary, (dir / "adds").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) {
+  // Every client comes from 127.0.0.1: let them all connect.
+  std::vector<std::string> args{"--max-connections-per-address", std::to_string(clients + 8)};
+  if (!postgresUrl.empty()) args.insert(args.end(), {"--store", "postgres", "--postgres-url", postgresUrl});
+  if (!server.Start(binary, (dir / ("adds" + std::to_string(clients))).string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM), args)) {
     std::fprintf(stderr, "backend_bench: zirh-server did not start (%s)\n", binary.c_str());
     return 1;
   }
@@ -152,12 +166,61 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
   server.Stop();
 
   double http = total / seconds;
-  double bare = BareUpdatesPerSecond(dir / "bare.sqlite3", total);
-  std::printf("adds: %d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 0.3)\n", clients,
-              addsPerClient, http, bare, http / bare);
+  std::printf("adds%s: %3d clients x %d adds over HTTP: %.0f/s; bare SQLite UPDATEs: %.0f/s; ratio %.2f (aim >= 1.0)\n",
+              postgresUrl.empty() ? "" : " (postgres)", clients, addsPerClient, http, bare, http / bare);
   std::printf("adds: stored %d of %d acknowledged (%d failed requests)%s; server peak memory %.1f MiB\n", stored, total - failed.load(),
               failed.load(), stored == total - failed ? ", nothing lost" : ", LOST UPDATES", peak);
-  return stored == total - failed ? 0 : 1;
+  return stored == total - failed && failed == 0 ? 0 : 1;
+}
+
+// `clients` players signing in at once, `rounds` times, each to an account of their own; the
+// server sizes its hashing to the cores it may run on (run under taskset to try a small machine).
+int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds, int hashes) {
+  Server server;
+  if (!server.Start(binary, (dir / "sign-in").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
+                    {"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8),
+                     "--hash-concurrency", std::to_string(hashes)})) {
+    return 1;
+  }
+  auto email = [](int c) { return "pilot" + std::to_string(c) + "@example.com"; };
+  for (int c = 0; c < clients; ++c) {
+    httplib::Client client("127.0.0.1", server.port);
+    auto res = client.Post("/v1/accounts", json{{"email", email(c)}, {"password", "bench-password"}}.dump(), "application/json");
+    if (!res || res->status != 201) return 1;
+  }
+  std::vector<double> latencies;
+  std::mutex latenciesMutex;
+  std::atomic<int> failed{0};
+  for (int round = 0; round < rounds; ++round) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+      threads.emplace_back([&, c] {
+        httplib::Client client("127.0.0.1", server.port);
+        client.set_read_timeout(60);
+        std::string body = json{{"email", email(c)}, {"password", "bench-password"}}.dump();
+        ready += 1;
+        while (ready < clients) std::this_thread::yield();
+        auto start = Clock::now();
+        auto res = client.Post("/v1/sessions", body, "application/json");
+        double seconds = Seconds(start);
+        if (!res || res->status != 200) failed += 1;
+        std::lock_guard lock(latenciesMutex);
+        latencies.push_back(seconds);
+      });
+    }
+    for (auto& t : threads) t.join();
+  }
+  double peak = server.PeakMiB();
+  server.Stop();
+  std::sort(latencies.begin(), latencies.end());
+  auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))]; };
+  cpu_set_t cores;
+  sched_getaffinity(0, sizeof cores, &cores);
+  std::printf("sign-ins: %d at once x %d rounds on %d cores, %s hashes at once: p50 %.0f ms, p99 %.0f ms (aim p99 < 1000 ms on 2 cores); "
+              "%d failed; server peak memory %.1f MiB\n",
+              clients, rounds, CPU_COUNT(&cores), hashes ? std::to_string(hashes).c_str() : "default", at(0.5) * 1e3, at(0.99) * 1e3, failed.load(), peak);
+  return failed == 0 ? 0 : 1;
 }
 
 // 100 000 player records as the game writes them: 16 leaves each.
@@ -191,6 +254,54 @@ double BestOf(int runs, const std::function<double()>& once) {
   return best;
 }
 
+// The best of `runs` runs of `sql` in the sqlite3 shell on the server's file in `dataDir`, whole process included.
+double ShellSeconds(const std::string& shell, const std::filesystem::path& dataDir, const std::string& sql, int runs) {
+  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' \"" + sql + "\" > /dev/null";
+  return BestOf(runs, [&] {
+    auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "backend_bench: %s failed\n", shell.c_str());
+    return Seconds(start);
+  });
+}
+
+// The best time the shell itself reports (.timer) for `sql` over `runs` runs in one process:
+// the query alone, without starting the shell and opening the file.
+double ShellQuerySeconds(const std::string& shell, const std::filesystem::path& dataDir, const std::string& sql, int runs) {
+  std::string script = ".timer on\n.output /dev/null\n";
+  for (int i = 0; i < runs; ++i) script += sql + "\n";
+  std::filesystem::path file = dataDir / "bench-query.sql";
+  std::ofstream(file) << script;
+  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' < '" + file.string() + "'";
+  double best = 1e9;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char line[512];
+    double seconds = 0;
+    while (std::fgets(line, sizeof line, out)) {
+      if (std::sscanf(line, "Run Time: real %lf", &seconds) == 1) best = std::min(best, seconds);
+    }
+    pclose(out);
+  }
+  return best;
+}
+
+// The best of `runs` runs of `sql` through the SQLite library in this process, on the server's file.
+double LibrarySeconds(const std::filesystem::path& dataDir, const std::string& sql, int runs) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((dataDir / "zirh.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  double seconds = BestOf(runs, [&] {
+    auto start = Clock::now();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt);
+    return Seconds(start);
+  });
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return seconds;
+}
+
 int OrderedBench(const std::string& binary, const std::string& shell, const std::filesystem::path& dir, int users) {
   std::filesystem::path dataDir = dir / "ordered";
   auto populateStart = Clock::now();
@@ -218,16 +329,53 @@ int OrderedBench(const std::string& binary, const std::string& shell, const std:
       "SELECT n.path, n.kind, n.num, n.txt FROM node k JOIN node n ON n.path >= substr(k.path, 1, length(k.path) - 5) "
       "AND n.path < substr(k.path, 1, length(k.path) - 6) || '0' WHERE k.path GLOB 'users/*/kills' "
       "ORDER BY k.num, k.path, n.path;";
-  std::string command = shell + " '" + (dataDir / "zirh.sqlite3").string() + "' \"" + sql + "\" > /dev/null";
-  double viaShell = BestOf(3, [&] {
-    auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "backend_bench: %s failed\n", shell.c_str());
-    return Seconds(start);
-  });
+  double viaShell = ShellSeconds(shell, dataDir, sql, 3);
   std::printf("ordered: GET /v1/db/users?orderBy=kills (%zu records) %.3f s; sqlite3 shell %.3f s; ratio %.2f (aim <= 2)\n", rows,
               viaServer, viaShell, viaServer / viaShell);
   std::printf("ordered: server peak memory %.1f MiB\n", peak);
   return rows == static_cast<std::size_t>(users) ? 0 : 1;
+}
+
+// The global scoreboard: the top 100 by kills with their records, from a server on `users`
+// records, beside the same query (on the server's own sort index) in the sqlite3 shell.
+int TopBench(const std::string& binary, const std::string& shell, const std::filesystem::path& dataDir, int users) {
+  if (!std::filesystem::exists(dataDir)) Populate(dataDir, users);
+  Server server;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) return 1;
+  auto [uid, token] = SignUp(server.port);
+  double idle = server.PeakMiB();
+  json board;
+  double viaServer = BestOf(20, [&, token = token] {
+    httplib::Client client("127.0.0.1", server.port);
+    auto start = Clock::now();
+    auto res = client.Get("/v1/db/users?orderBy=kills&limitToLast=100", httplib::Headers{{"Authorization", "Bearer " + token}});
+    double seconds = Seconds(start);
+    board = res ? json::parse(res->body, nullptr, false) : json();
+    return seconds;
+  });
+  double peak = server.PeakMiB();
+  server.Stop();
+
+  const char* tail = "replace(path, rtrim(path, replace(path, '/', '')), '')";
+  const char* slashes = "(length(path) - length(replace(path, '/', '')))";
+  const char* tie = "replace(path, '/', char(1))";
+  std::string sql = std::string("WITH top AS (SELECT path, num FROM node WHERE ") + tail + " = 'kills' AND " + slashes +
+                    " = 2 AND path >= 'users/' AND path < 'users0' ORDER BY (CASE kind WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END) DESC, "
+                    "num DESC, txt DESC, " + tie + " DESC LIMIT 100) "
+                    "SELECT n.path, n.kind, n.num, n.txt FROM top JOIN node n ON n.path >= substr(top.path, 1, length(top.path) - 5) "
+                    "AND n.path < substr(top.path, 1, length(top.path) - 6) || '0' ORDER BY top.num, top.path, n.path;";
+  double viaShell = ShellSeconds(shell, dataDir, sql, 20);
+  double shellQuery = ShellQuerySeconds(shell, dataDir, sql, 20);
+  double library = LibrarySeconds(dataDir, sql, 20);
+  bool sound = board.is_array() && board.size() == 100;
+  for (std::size_t i = 1; sound && i < board.size(); ++i) sound = board[i - 1][1]["kills"] <= board[i][1]["kills"];
+  std::printf("top 100: %6d records: server %.2f ms over HTTP; sqlite3 shell %.2f ms as a process, ratio %.2f (aim <= 1.5, "
+              "<= 50 ms); the shell's own timer %.2f ms (to the ms), ratio %.2f; the query through the library here %.2f ms, ratio %.2f; "
+              "server peak memory %.1f MiB (%.1f before the queries)%s\n",
+              users, viaServer * 1e3, viaShell * 1e3, viaServer / viaShell, shellQuery * 1e3, viaServer / shellQuery, library * 1e3,
+              viaServer / library, peak, idle,
+              sound ? "" : "; WRONG ANSWER");
+  return sound ? 0 : 1;
 }
 
 }  // namespace
@@ -235,13 +383,18 @@ int OrderedBench(const std::string& binary, const std::string& shell, const std:
 int main(int argc, char** argv) {
   CLI::App app{"backend_bench: zirh-server's adds and ordered query beside bare SQLite"};
   std::string binary = ZIRH_SERVER_PATH, shell = "sqlite3";
-  int clients = 32, adds = 100, users = 100000;
+  int clients = 32, manyClients = 256, adds = 100, users = 100000, signIns = 32, hashes = 0;
+  std::string postgresUrl;
   std::string dir = (std::filesystem::temp_directory_path() / "zirh-backend-bench").string();
   bool skipOrdered = false;
   app.add_option("--server", binary, "zirh-server to run")->capture_default_str();
   app.add_option("--sqlite3", shell, "sqlite3 shell for the baseline query")->capture_default_str();
   app.add_option("--clients", clients, "concurrent HTTP clients")->capture_default_str();
+  app.add_option("--many-clients", manyClients, "concurrent HTTP clients of the second adds run (0: none)")->capture_default_str();
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
+  app.add_option("--postgres-url", postgresUrl, "also run the adds on this PostgreSQL database (its tables are kept)");
+  app.add_option("--sign-ins", signIns, "players signing in at once (0: skip)")->capture_default_str();
+  app.add_option("--hash-concurrency", hashes, "the server's --hash-concurrency for the sign-ins (0: its default)")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
   app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();
   app.add_flag("--skip-ordered", skipOrdered, "run only the adds part (a quick smoke run)");
@@ -249,8 +402,17 @@ int main(int argc, char** argv) {
 
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  int rc = AddsBench(binary, dir, clients, adds);
-  if (!skipOrdered) rc |= OrderedBench(binary, shell, dir, users);
+  double bare = BareUpdatesPerSecond(std::filesystem::path(dir) / "bare.sqlite3", clients * adds);
+  int rc = AddsBench(binary, dir, clients, adds, bare);
+  if (manyClients > 0) rc |= AddsBench(binary, dir, manyClients, adds, bare);
+  if (!postgresUrl.empty()) rc |= AddsBench(binary, dir, clients, adds, bare, postgresUrl);
+  if (signIns > 0) rc |= SignInBench(binary, dir, signIns, 5, hashes);
+  if (!skipOrdered) {
+    // The whole order over `users` records, then the top 100 over a tenth of them and over all.
+    rc |= OrderedBench(binary, shell, dir, users);
+    rc |= TopBench(binary, shell, std::filesystem::path(dir) / "top-tenth", users / 10);
+    rc |= TopBench(binary, shell, std::filesystem::path(dir) / "ordered", users);
+  }
   std::filesystem::remove_all(dir);
   return rc;
 }

@@ -30,8 +30,8 @@ HttpLimits LimitsOf(const BackendConfig& config) {
   limits.workerThreads = config.httpThreads;
   limits.workerQueue = static_cast<std::size_t>(config.httpThreads) * 32;
   // Sign-ins wait here for a hash; enough queue for a crowd arriving at once, not for a flood.
-  limits.hashThreads = config.hashConcurrency;
-  limits.hashQueue = static_cast<std::size_t>(config.hashConcurrency) * 128;
+  limits.hashThreads = config.ResolvedHashConcurrency();
+  limits.hashQueue = static_cast<std::size_t>(limits.hashThreads) * 128;
   return limits;
 }
 
@@ -63,7 +63,7 @@ bool Backend::Start(std::string& error) {
   store_ = Store::Open(storeConfig, error);
   if (!store_) return false;
 
-  hasher_ = std::make_unique<PasswordHasher>(config_.hashConcurrency);
+  hasher_ = std::make_unique<PasswordHasher>(config_.ResolvedHashConcurrency());
   auth_ = std::make_unique<AuthService>(*store_, *hasher_, config_.sessionTtlSeconds * 1000, config_.signUpsPerHour);
   metrics_ = std::make_unique<Metrics>();
   api_ = std::make_unique<HttpApi>(*store_, *auth_, *metrics_, config_.gameVersion);

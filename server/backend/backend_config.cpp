@@ -2,8 +2,12 @@
 #include "backend/backend_config.h"
 
 #include <CLI/CLI.hpp>
+#include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace zirh::server {
 
@@ -12,6 +16,40 @@ std::string BackendConfig::ResolvedDataDir() const {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zirh-server";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zirh-server";
   return "zirh-server-data";
+}
+
+namespace {
+
+constexpr std::int64_t kHashBytes = std::int64_t{64} << 20;  // libsodium's interactive argon2id
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+// The memory this process may use: the machine's, or its cgroup's limit when lower.
+std::int64_t UsableMemory() {
+  std::int64_t bytes = static_cast<std::int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  std::ifstream limit("/sys/fs/cgroup/memory.max");
+  std::string text;
+  if (limit >> text && text != "max") {
+    try {
+      bytes = std::min(bytes, static_cast<std::int64_t>(std::stoll(text)));
+    } catch (const std::exception&) {
+      // An unreadable limit leaves the machine's memory.
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int BackendConfig::ResolvedHashConcurrency() const {
+  if (hashConcurrency > 0) return hashConcurrency;
+  auto byMemory = static_cast<int>(std::min<std::int64_t>(64, UsableMemory() / 4 / kHashBytes));
+  return std::clamp(std::min(UsableCores(), byMemory), 1, 64);
 }
 
 void AddBackendOptions(CLI::App& app, BackendConfig& config) {
@@ -82,9 +120,10 @@ void AddBackendOptions(CLI::App& app, BackendConfig& config) {
       ->envname("ZIRH_HTTP_THREADS")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
-  app.add_option("--hash-concurrency", config.hashConcurrency, "Password hashes computed at once (64 MiB each)")
+  app.add_option("--hash-concurrency", config.hashConcurrency,
+                 "Password hashes computed at once, 64 MiB each (0: one per usable core, within a quarter of the memory)")
       ->envname("ZIRH_HASH_CONCURRENCY")
-      ->check(CLI::Range(1, 64))
+      ->check(CLI::Range(0, 64))
       ->capture_default_str();
   app.add_option("--keep-alive-requests", config.keepAliveRequests, "Requests served on one connection before it closes")
       ->envname("ZIRH_KEEP_ALIVE_REQUESTS")

@@ -28,7 +28,7 @@ struct BackendConfig {
   int maxConnectionsPerAddress = 64;
   int httpIoThreads = 2;  // serve every connection
   int httpThreads = 32;  // run the handlers (store reads and writes)
-  int hashConcurrency = 2;  // argon2id hashes at once, 64 MiB each
+  int hashConcurrency = 0;  // argon2id hashes at once, 64 MiB each; 0: sized to the machine
   int keepAliveRequests = 100;
   int keepAliveSeconds = 5;
   int signUpsPerHour = 10;  // per client address
@@ -36,6 +36,9 @@ struct BackendConfig {
 
   // The data directory, after the defaults.
   std::string ResolvedDataDir() const;
+  // Hashes at once: the flag, or else one per core this process may run on, as many as a
+  // quarter of the memory holds (64 MiB each).
+  int ResolvedHashConcurrency() const;
 };
 
 // Adds the backend's options (each also read from a ZIRH_* environment variable) to `app`;

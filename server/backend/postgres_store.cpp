@@ -20,6 +20,32 @@ CREATE TABLE IF NOT EXISTS session (token_hash text PRIMARY KEY, uid text NOT NU
 CREATE INDEX IF NOT EXISTS session_expiry ON session (expires_at);
 )sql";
 
+// Ordered queries with a limit read children from these indexes: a leaf or an object by its last
+// key and depth, then (leaves) by the query's rank of its value, then by key. Swapping '/' for
+// chr(1) makes path order agree with key order ("a" < "a-b" although "a/" > "a-").
+#define ZIRH_TAIL "reverse(split_part(reverse(path), '/', 1))"
+#define ZIRH_SLASHES "(length(path) - length(replace(path, '/', '')))"
+#define ZIRH_TIE "replace(path, '/', chr(1))"
+#define ZIRH_RANK "(CASE kind WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END)"
+
+constexpr const char* kSortSchema =
+    "CREATE TABLE IF NOT EXISTS branch (path text COLLATE \"C\" PRIMARY KEY);"
+    "CREATE INDEX IF NOT EXISTS node_sort ON node ((" ZIRH_TAIL "), (" ZIRH_SLASHES "), (" ZIRH_RANK "), num, (txt COLLATE \"C\"), (" ZIRH_TIE "));"
+    "CREATE INDEX IF NOT EXISTS branch_sort ON branch ((" ZIRH_TAIL "), (" ZIRH_SLASHES "), (" ZIRH_TIE "));";
+
+constexpr const char* kGreatestValues =
+    "SELECT path FROM node WHERE " ZIRH_TAIL " = $1 AND " ZIRH_SLASHES " = $2::int AND path >= $3 AND path < $4"
+    " ORDER BY " ZIRH_RANK " DESC, num DESC, txt COLLATE \"C\" DESC, " ZIRH_TIE " DESC LIMIT $5::bigint OFFSET $6::bigint";
+
+constexpr const char* kLastBranches =
+    "SELECT path FROM branch WHERE " ZIRH_TAIL " = $1 AND " ZIRH_SLASHES " = $2::int AND path >= $3 AND path < $4"
+    " ORDER BY " ZIRH_TIE " DESC LIMIT $5::bigint OFFSET $6::bigint";
+
+#undef ZIRH_TAIL
+#undef ZIRH_SLASHES
+#undef ZIRH_TIE
+#undef ZIRH_RANK
+
 // Owns one PGresult and checks its status.
 class Result {
  public:
@@ -83,6 +109,10 @@ class PostgresTransaction : public TreeTransaction {
   void DeleteSubtree(const std::string& path) override {
     std::string low = TreePath::DescendantLow(path), high = TreePath::DescendantHigh(path);
     Exec(conn_, "DELETE FROM node WHERE path = $1 OR (path >= $2 AND path < $3)", {&path, &low, &high});
+    Exec(conn_, "DELETE FROM branch WHERE path = $1 OR (path >= $2 AND path < $3)", {&path, &low, &high});
+  }
+  void PutBranches(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths) Exec(conn_, "INSERT INTO branch (path) VALUES ($1) ON CONFLICT DO NOTHING", {&path});
   }
   void DeleteLeaf(const std::string& path) override { Exec(conn_, "DELETE FROM node WHERE path = $1", {&path}); }
   void Put(const std::string& path, const TreeValue& value) override {
@@ -116,6 +146,61 @@ class PostgresTransaction : public TreeTransaction {
   pg_conn* conn_;
 };
 
+class PostgresReader : public TreeReader {
+ public:
+  explicit PostgresReader(pg_conn* conn) : conn_(conn) {}
+
+  std::vector<TreeLeaf> Leaves(const std::string& text) override {
+    std::vector<TreeLeaf> leaves;
+    std::string low = TreePath::DescendantLow(text), high = TreePath::DescendantHigh(text);
+    Result rows = text.empty() ? Exec(conn_, "SELECT path, kind, num, txt FROM node ORDER BY path")
+                               : Exec(conn_,
+                                      "SELECT path, kind, num, txt FROM node WHERE path = $1 OR (path >= $2 AND path < $3) "
+                                      "ORDER BY path",
+                                      {&text, &low, &high});
+    leaves.reserve(static_cast<std::size_t>(rows.Rows()));
+    for (int i = 0; i < rows.Rows(); ++i) leaves.push_back({rows.Text(i, 0), ValueOf(rows, i, 1)});
+    // The leaf at the path and leaves under it cannot both exist; keep the leaf if they ever did.
+    if (leaves.size() > 1) {
+      auto exact = std::find_if(leaves.begin(), leaves.end(), [&](const TreeLeaf& l) { return l.path == text; });
+      if (exact != leaves.end()) return {*exact};
+    }
+    return leaves;
+  }
+  // One round trip for them all: a top-100 board would otherwise wait for a hundred.
+  std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths) override {
+    std::string array = "{";
+    for (const std::string& path : paths) array += (array.size() > 1 ? "," : "") + path;  // keys need no quoting
+    array += "}";
+    // The planner overestimates this join, and compiling it (JIT) would cost far more than running it.
+    Exec(conn_, "SET LOCAL jit = off");
+    // One range scan per path: from the path itself up to its last descendant, skipping keys
+    // that merely start with it ("a-b" lies between "a" and "a/").
+    Result rows = Exec(conn_,
+                       "SELECT n.path, n.kind, n.num, n.txt FROM unnest($1::text[]) WITH ORDINALITY AS c(p, i) "
+                       "JOIN node n ON n.path >= c.p AND n.path < c.p || '0' AND (n.path = c.p OR n.path >= c.p || '/') "
+                       "ORDER BY c.i, n.path",
+                       {&array});
+    std::vector<TreeLeaf> leaves;
+    leaves.reserve(static_cast<std::size_t>(rows.Rows()));
+    for (int i = 0; i < rows.Rows(); ++i) leaves.push_back({rows.Text(i, 0), ValueOf(rows, i, 1)});
+    return leaves;
+  }
+  std::vector<std::string> GreatestValues(const SortScan& scan) override { return Scan(kGreatestValues, scan); }
+  std::vector<std::string> LastBranches(const SortScan& scan) override { return Scan(kLastBranches, scan); }
+
+ private:
+  std::vector<std::string> Scan(const char* sql, const SortScan& scan) {
+    std::string slashes = std::to_string(scan.slashes), count = std::to_string(scan.count), offset = std::to_string(scan.offset);
+    Result rows = Exec(conn_, sql, {&scan.tail, &slashes, &scan.low, &scan.high, &count, &offset});
+    std::vector<std::string> paths;
+    for (int i = 0; i < rows.Rows(); ++i) paths.push_back(rows.Text(i, 0));
+    return paths;
+  }
+
+  pg_conn* conn_;
+};
+
 // Writers lock the records they touch: shared on the first key and exclusive on the first two
 // keys (exclusive on the first key alone for a one-key path). Two writes on one chain of paths
 // then never run together, so no leaf can end up under another leaf.
@@ -131,6 +216,15 @@ std::vector<std::pair<std::string, bool>> LocksFor(const std::vector<const TreeP
     }
   }
   return {locks.begin(), locks.end()};  // sorted, so every writer locks in the same order
+}
+
+// Fills the object table of a database written before it existed (inside the schema lock).
+void FillBranches(pg_conn* conn) {
+  Result any = Exec(conn, "SELECT EXISTS (SELECT 1 FROM branch), EXISTS (SELECT 1 FROM node WHERE position('/' in path) > 0)");
+  if (any.Text(0, 0) == "t" || any.Text(0, 1) == "f") return;
+  Exec(conn,
+       "INSERT INTO branch (path) SELECT DISTINCT array_to_string((string_to_array(path, '/'))[1:n], '/') FROM node, "
+       "generate_series(1, array_length(string_to_array(path, '/'), 1) - 1) AS n ON CONFLICT DO NOTHING");
 }
 
 }  // namespace
@@ -179,6 +273,8 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const StoreConfig& config, st
     // Concurrent servers starting on one database must not race to create the tables.
     Exec(conn.get(), "SELECT pg_advisory_lock(4778001)");
     Exec(conn.get(), kSchema);
+    Exec(conn.get(), kSortSchema);
+    FillBranches(conn.get());
     Exec(conn.get(), "SELECT pg_advisory_unlock(4778001)");
   } catch (const StoreError& e) {
     error = std::string("cannot prepare the PostgreSQL tables: ") + e.what();
@@ -199,28 +295,13 @@ PostgresStore::Connection PostgresStore::Acquire() {
   return Connection(*this, conn);
 }
 
-std::vector<TreeLeaf> PostgresStore::ReadLeaves(const TreePath& path) {
+void PostgresStore::RunRead(const std::function<void(TreeReader&)>& body) {
   Connection conn = Acquire();
-  std::vector<TreeLeaf> leaves;
-  const std::string& text = path.Text();
-  std::string low = TreePath::DescendantLow(text), high = TreePath::DescendantHigh(text);
-  Result rows = path.IsRoot() ? Exec(conn.get(), "SELECT path, kind, num, txt FROM node ORDER BY path")
-                              : Exec(conn.get(),
-                                     "SELECT path, kind, num, txt FROM node WHERE path = $1 OR (path >= $2 AND path < $3) "
-                                     "ORDER BY path",
-                                     {&text, &low, &high});
-  leaves.reserve(static_cast<std::size_t>(rows.Rows()));
-  for (int i = 0; i < rows.Rows(); ++i) leaves.push_back({rows.Text(i, 0), ValueOf(rows, i, 1)});
-  // The leaf at the path and leaves under it cannot both exist; keep the leaf if they ever did.
-  if (leaves.size() > 1) {
-    auto exact = std::find_if(leaves.begin(), leaves.end(), [&](const TreeLeaf& l) { return l.path == text; });
-    if (exact != leaves.end()) return {*exact};
-  }
-  return leaves;
-}
-
-std::vector<TreeLeaf> PostgresStore::ReadOrderedLeaves(const TreePath& path, const TreePath&, const ChildLimit&) {
-  return ReadLeaves(path);
+  // One snapshot for every read of `body`.
+  Exec(conn.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  PostgresReader reader(conn.get());
+  body(reader);
+  Exec(conn.get(), "COMMIT");
 }
 
 void PostgresStore::RunWrite(const std::vector<const TreePath*>& paths, const std::function<void(TreeTransaction&)>& body) {
@@ -243,15 +324,11 @@ void PostgresStore::RunWrite(const std::vector<const TreePath*>& paths, const st
 
 std::string PostgresStore::CheckIntegrity() {
   Connection conn = Acquire();
-  Result nested = Exec(conn.get(),
-                       "SELECT a.path FROM node a WHERE EXISTS (SELECT 1 FROM node b WHERE b.path >= a.path || '/' "
-                       "AND b.path < a.path || '0') LIMIT 1");
-  if (nested.Rows() > 0) return "the leaf " + nested.Text(0, 0) + " has leaves under it";
-  Result badValue = Exec(conn.get(),
-                         "SELECT path FROM node WHERE NOT ((kind = 0 AND txt IS NOT NULL) OR (kind = 1 AND num BETWEEN "
-                         "-2147483648 AND 2147483647) OR (kind = 2 AND num IN (0, 1))) LIMIT 1");
-  if (badValue.Rows() > 0) return "the leaf " + badValue.Text(0, 0) + " holds a malformed value";
-  return {};
+  return ShapeProblems("regexp_replace(node.path, '/[^/]*$', '')", [&](const std::string& sql) -> std::optional<std::string> {
+    Result found = Exec(conn.get(), sql.c_str());
+    if (found.Rows() == 0) return std::nullopt;
+    return found.Text(0, 0);
+  });
 }
 
 bool PostgresStore::Ping() {

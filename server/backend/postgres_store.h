@@ -17,8 +17,6 @@ class PostgresStore : public SqlTreeStore {
   static std::unique_ptr<PostgresStore> Open(const StoreConfig& config, std::string& error);
   ~PostgresStore() override;
 
-  std::vector<TreeLeaf> ReadLeaves(const TreePath& path) override;
-  std::vector<TreeLeaf> ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) override;
   std::string CheckIntegrity() override;
   bool Ping() override;
 
@@ -34,6 +32,7 @@ class PostgresStore : public SqlTreeStore {
  protected:
   void RunWrite(const std::vector<const TreePath*>& paths,
                 const std::function<void(TreeTransaction&)>& body) override;
+  void RunRead(const std::function<void(TreeReader&)>& body) override;
 
  private:
   class Connection;

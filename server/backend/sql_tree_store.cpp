@@ -1,7 +1,10 @@
 // Set, add and multi-path update in terms of the engine's transaction primitives.
 #include "backend/sql_tree_store.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <string_view>
 #include <tuple>
 #include <set>
 #include <unordered_set>
@@ -51,8 +54,10 @@ void SqlTreeStore::CheckQuota(TreeTransaction& txn, const std::vector<const Tree
 void SqlTreeStore::SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value) {
   txn.DeleteSubtree(path.Text());
   // A scalar on the way up becomes an object holding the new leaf.
-  for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
+  std::vector<std::string> ancestors = path.AncestorTexts();
+  for (const std::string& ancestor : ancestors) txn.DeleteLeaf(ancestor);
   txn.Put(path.Text(), value);
+  txn.PutBranches(ancestors);
 }
 
 void SqlTreeStore::Set(const TreePath& path, const TreeValue& value) {
@@ -83,8 +88,14 @@ std::pair<std::int32_t, bool> SqlTreeStore::AddIn(TreeTransaction& txn, const Tr
                                                         " at " + path.Text() + " would fall below " + std::to_string(*add.floor));
   }
   auto result = static_cast<std::int32_t>(sum);
-  for (const std::string& ancestor : path.AncestorTexts()) txn.DeleteLeaf(ancestor);
-  txn.Put(path.Text(), result);
+  if (stored) {
+    txn.Put(path.Text(), result);
+  } else {
+    std::vector<std::string> ancestors = path.AncestorTexts();
+    for (const std::string& ancestor : ancestors) txn.DeleteLeaf(ancestor);
+    txn.Put(path.Text(), result);
+    txn.PutBranches(ancestors);
+  }
   return {result, stored.has_value()};
 }
 
@@ -127,6 +138,90 @@ void SqlTreeStore::Update(const std::vector<std::pair<TreePath, TreeWrite>>& wri
     }
     CheckQuota(txn, paths);
   });
+}
+
+}  // namespace zirh::server
+
+namespace zirh::server {
+
+std::vector<TreeLeaf> TreeReader::LeavesOfEach(const std::vector<std::string>& paths) {
+  std::vector<TreeLeaf> leaves;
+  for (const std::string& path : paths) {
+    std::vector<TreeLeaf> one = Leaves(path);
+    leaves.insert(leaves.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
+  }
+  return leaves;
+}
+
+std::string SqlTreeStore::ShapeProblems(const std::string& parentOf,
+                                        const std::function<std::optional<std::string>(const std::string& sql)>& firstRow) {
+  struct Check {
+    std::string sql;
+    const char* before;
+    const char* after;
+  } checks[] = {
+      {"SELECT a.path FROM node a WHERE EXISTS (SELECT 1 FROM node b WHERE b.path >= a.path || '/' AND b.path < a.path || '0') LIMIT 1",
+       "the leaf ", " has leaves under it"},
+      {"SELECT path FROM node WHERE NOT ((kind = 0 AND txt IS NOT NULL) OR (kind = 1 AND num BETWEEN -2147483648 AND 2147483647)"
+       " OR (kind = 2 AND num IN (0, 1))) LIMIT 1",
+       "the leaf ", " holds a malformed value"},
+      {"SELECT b.path FROM branch b WHERE NOT EXISTS (SELECT 1 FROM node n WHERE n.path >= b.path || '/' AND n.path < b.path || '0') LIMIT 1",
+       "the object ", " is recorded but holds no leaf"},
+      {"SELECT path FROM node WHERE path LIKE '%/%' AND NOT EXISTS (SELECT 1 FROM branch b WHERE b.path = " + parentOf + ") LIMIT 1",
+       "the object above ", " is not recorded"},
+  };
+  for (const Check& check : checks) {
+    if (std::optional<std::string> found = firstRow(check.sql)) return check.before + *found + check.after;
+  }
+  return {};
+}
+
+std::vector<TreeLeaf> SqlTreeStore::ReadLeaves(const TreePath& path) {
+  std::vector<TreeLeaf> leaves;
+  RunRead([&](TreeReader& reader) { leaves = reader.Leaves(path.Text()); });
+  return leaves;
+}
+
+std::vector<TreeLeaf> SqlTreeStore::ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) {
+  // Absent values come first, and absence has no index: the first n need every child.
+  if (limit.end == ChildLimit::End::First || childPath.IsRoot()) return ReadLeaves(path);
+  const auto wanted = static_cast<std::size_t>(limit.count);
+  const std::string base = path.IsRoot() ? "" : path.Text() + "/";
+  std::vector<TreeLeaf> leaves;
+  RunRead([&](TreeReader& reader) {
+    SortScan scan{childPath.Keys().back(), static_cast<std::int64_t>(path.Depth() + childPath.Depth()), base,
+                  path.IsRoot() ? std::string(1, '\x7f') : TreePath::DescendantHigh(path.Text()), 0, 0};
+    std::vector<std::string> keys;
+    // A node found by its last key and depth is a child's sort value when what lies between the
+    // child's key and that last key is the rest of `childPath`.
+    auto take = [&](const std::string& found) {
+      std::string_view relative = std::string_view(found).substr(base.size());
+      std::size_t slash = relative.find('/');
+      if (slash != std::string_view::npos && relative.substr(slash + 1) == childPath.Text()) keys.emplace_back(relative.substr(0, slash));
+    };
+    auto page = [&](auto read) {
+      for (scan.offset = 0; keys.size() < wanted;) {
+        scan.count = static_cast<std::int64_t>(std::max<std::size_t>(wanted - keys.size(), 16));
+        auto rows = read();
+        for (const auto& row : rows) {
+          if (keys.size() < wanted) take(row);
+        }
+        if (static_cast<std::int64_t>(rows.size()) < scan.count) return;
+        scan.offset += scan.count;
+      }
+    };
+    page([&] { return reader.LastBranches(scan); });
+    page([&] { return reader.GreatestValues(scan); });
+    if (keys.size() < wanted) {
+      // Fewer children hold the value than asked for: the rest, absent, are found only by reading them all.
+      leaves = reader.Leaves(path.Text());
+      return;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::string& key : keys) key.insert(0, base);
+    leaves = reader.LeavesOfEach(keys);
+  });
+  return leaves;
 }
 
 }  // namespace zirh::server

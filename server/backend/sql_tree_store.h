@@ -16,17 +16,45 @@ class TreeTransaction {
   virtual ~TreeTransaction() = default;
   virtual std::optional<TreeValue> Get(const std::string& path) = 0;
   virtual bool HasDescendants(const std::string& path) = 0;
-  // Deletes the leaf at `path` and every leaf under it.
+  // Deletes the leaf at `path` and every leaf and object under it.
   virtual void DeleteSubtree(const std::string& path) = 0;
   virtual void DeleteLeaf(const std::string& path) = 0;
   virtual void Put(const std::string& path, const TreeValue& value) = 0;
+  // Records `paths` as objects (nodes with leaves under them), where they are not yet.
+  virtual void PutBranches(const std::vector<std::string>& paths) = 0;
   // The size the record quota counts for the subtree at `path`: for each leaf, the bytes of its
   // path below `path` and of its value (a string's bytes, 8 for an integer or a boolean).
   virtual std::int64_t SubtreeBytes(const std::string& path) = 0;
 };
 
+// One page of the sort index: the nodes whose last key is `tail`, whose paths have `slashes`
+// slashes and lie in [low, high), from the greatest in an ordered query's order.
+struct SortScan {
+  std::string tail;
+  std::int64_t slashes = 0;
+  std::string low, high;
+  std::int64_t offset = 0, count = 0;
+};
+
+// The primitives of one read transaction: every read in it sees the same state.
+class TreeReader {
+ public:
+  virtual ~TreeReader() = default;
+  // The leaf at `path`, or else every leaf under it, in path order ("" reads the whole tree).
+  virtual std::vector<TreeLeaf> Leaves(const std::string& path) = 0;
+  // Leaves() of each of `paths` (none of them the root) one after another: each path's leaves
+  // together, in path order.
+  virtual std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths);
+  // Paths of leaves by their value as an ordered query ranks it (booleans, numbers, strings), ties by key.
+  virtual std::vector<std::string> GreatestValues(const SortScan& scan) = 0;
+  // Object paths by key: objects rank above every value.
+  virtual std::vector<std::string> LastBranches(const SortScan& scan) = 0;
+};
+
 class SqlTreeStore : public Store {
  public:
+  std::vector<TreeLeaf> ReadLeaves(const TreePath& path) override;
+  std::vector<TreeLeaf> ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) override;
   void Set(const TreePath& path, const TreeValue& value) override;
   std::int32_t Add(const TreePath& path, std::int32_t amount) override;
   void Update(const std::vector<std::pair<TreePath, TreeWrite>>& writes) override;
@@ -40,6 +68,13 @@ class SqlTreeStore : public Store {
   // rolling back when it throws.
   virtual void RunWrite(const std::vector<const TreePath*>& paths,
                         const std::function<void(TreeTransaction&)>& body) = 0;
+  // The checks of the tree's shape, each naming the first node where it is broken: "" when sound.
+  // `parentOf` is the engine's SQL for the parent path of `node.path`; `firstRow` runs a query
+  // and gives its first row's first column.
+  static std::string ShapeProblems(const std::string& parentOf,
+                                   const std::function<std::optional<std::string>(const std::string& sql)>& firstRow);
+  // Runs `body` in one read transaction.
+  virtual void RunRead(const std::function<void(TreeReader&)>& body) = 0;
 
  private:
   static void SetIn(TreeTransaction& txn, const TreePath& path, const TreeValue& value);

@@ -17,6 +17,32 @@ CREATE TABLE IF NOT EXISTS session (token_hash TEXT PRIMARY KEY, uid TEXT NOT NU
 CREATE INDEX IF NOT EXISTS session_expiry ON session (expires_at);
 )sql";
 
+// Ordered queries with a limit read children from these indexes: a leaf or an object by its last
+// key and depth, then (leaves) by the query's rank of its value, then by key. Swapping '/' for
+// char(1) makes path order agree with key order ("a" < "a-b" although "a/" > "a-").
+#define ZIRH_TAIL(p) "replace(" p ", rtrim(" p ", replace(" p ", '/', '')), '')"
+#define ZIRH_SLASHES(p) "(length(" p ") - length(replace(" p ", '/', '')))"
+#define ZIRH_TIE(p) "replace(" p ", '/', char(1))"
+#define ZIRH_RANK "(CASE kind WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END)"
+
+constexpr const char* kSortSchema =
+    "CREATE TABLE IF NOT EXISTS branch (path TEXT PRIMARY KEY) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS node_sort ON node (" ZIRH_TAIL("path") ", " ZIRH_SLASHES("path") ", " ZIRH_RANK ", num, txt, " ZIRH_TIE("path") ");"
+    "CREATE INDEX IF NOT EXISTS branch_sort ON branch (" ZIRH_TAIL("path") ", " ZIRH_SLASHES("path") ", " ZIRH_TIE("path") ");";
+
+constexpr const char* kGreatestValues =
+    "SELECT path FROM node INDEXED BY node_sort WHERE " ZIRH_TAIL("path") " = ?1 AND " ZIRH_SLASHES("path") " = ?2"
+    " AND path >= ?3 AND path < ?4 ORDER BY " ZIRH_RANK " DESC, num DESC, txt DESC, " ZIRH_TIE("path") " DESC LIMIT ?5 OFFSET ?6";
+
+constexpr const char* kLastBranches =
+    "SELECT path FROM branch INDEXED BY branch_sort WHERE " ZIRH_TAIL("path") " = ?1 AND " ZIRH_SLASHES("path") " = ?2"
+    " AND path >= ?3 AND path < ?4 ORDER BY " ZIRH_TIE("path") " DESC LIMIT ?5 OFFSET ?6";
+
+#undef ZIRH_TAIL
+#undef ZIRH_SLASHES
+#undef ZIRH_TIE
+#undef ZIRH_RANK
+
 enum Kind : std::int64_t { kString = 0, kInteger = 1, kBoolean = 2 };
 
 TreeValue ValueOf(const SqliteConnection::Statement& row, int kindColumn) {
@@ -53,9 +79,12 @@ class SqliteTransaction : public TreeTransaction {
     return stmt.Step();
   }
   void DeleteSubtree(const std::string& path) override {
+    const std::string low = TreePath::DescendantLow(path), high = TreePath::DescendantHigh(path);
     DeleteLeaf(path);
-    auto stmt = db_.Prepare("DELETE FROM node WHERE path >= ?1 AND path < ?2");
-    stmt.Bind(1, TreePath::DescendantLow(path)).Bind(2, TreePath::DescendantHigh(path)).Run();
+    auto leaves = db_.Prepare("DELETE FROM node WHERE path >= ?1 AND path < ?2");
+    leaves.Bind(1, low).Bind(2, high).Run();
+    auto branches = db_.Prepare("DELETE FROM branch WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+    branches.Bind(1, path).Bind(2, low).Bind(3, high).Run();
   }
   void DeleteLeaf(const std::string& path) override {
     auto stmt = db_.Prepare("DELETE FROM node WHERE path = ?1");
@@ -66,6 +95,12 @@ class SqliteTransaction : public TreeTransaction {
     stmt.Bind(1, path);
     BindValue(stmt, 2, value);
     stmt.Run();
+  }
+  void PutBranches(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths) {
+      auto stmt = db_.Prepare("INSERT OR IGNORE INTO branch (path) VALUES (?1)");
+      stmt.Bind(1, path).Run();
+    }
   }
   std::int64_t SubtreeBytes(const std::string& path) override {
     // length() of TEXT counts characters; cast to BLOB it counts bytes.
@@ -79,6 +114,54 @@ class SqliteTransaction : public TreeTransaction {
   }
 
  private:
+  SqliteConnection& db_;
+};
+
+class SqliteReader : public TreeReader {
+ public:
+  explicit SqliteReader(SqliteConnection& db) : db_(db) {}
+
+  std::vector<TreeLeaf> Leaves(const std::string& path) override {
+    std::vector<TreeLeaf> leaves;
+    if (path.empty()) {
+      auto stmt = db_.Prepare("SELECT path, kind, num, txt FROM node ORDER BY path");
+      while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
+      return leaves;
+    }
+    auto leaf = db_.Prepare("SELECT kind, num, txt FROM node WHERE path = ?1");
+    leaf.Bind(1, path);
+    if (leaf.Step()) {
+      leaves.push_back({path, ValueOf(leaf, 0)});
+      return leaves;
+    }
+    auto stmt = db_.Prepare("SELECT path, kind, num, txt FROM node WHERE path >= ?1 AND path < ?2 ORDER BY path");
+    stmt.Bind(1, TreePath::DescendantLow(path)).Bind(2, TreePath::DescendantHigh(path));
+    while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
+    return leaves;
+  }
+  // One range scan each: from the path itself up to its last descendant, skipping keys that
+  // merely start with it ("a-b" lies between "a" and "a/").
+  std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths) override {
+    std::vector<TreeLeaf> leaves;
+    for (const std::string& path : paths) {
+      auto stmt = db_.Prepare("SELECT path, kind, num, txt FROM node WHERE path >= ?1 AND path < ?2 AND (path = ?1 OR path >= ?3) ORDER BY path");
+      stmt.Bind(1, path).Bind(2, TreePath::DescendantHigh(path)).Bind(3, TreePath::DescendantLow(path));
+      while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
+    }
+    return leaves;
+  }
+  std::vector<std::string> GreatestValues(const SortScan& scan) override { return Scan(kGreatestValues, scan); }
+  std::vector<std::string> LastBranches(const SortScan& scan) override { return Scan(kLastBranches, scan); }
+
+ private:
+  std::vector<std::string> Scan(const char* sql, const SortScan& scan) {
+    auto stmt = db_.Prepare(sql);
+    stmt.Bind(1, scan.tail).Bind(2, scan.slashes).Bind(3, scan.low).Bind(4, scan.high).Bind(5, scan.count).Bind(6, scan.offset);
+    std::vector<std::string> paths;
+    while (stmt.Step()) paths.push_back(stmt.Text(0));
+    return paths;
+  }
+
   SqliteConnection& db_;
 };
 
@@ -96,6 +179,7 @@ class SqliteStore::Reader {
     store_.readerFree_.notify_one();
   }
   SqliteConnection* operator->() { return db_.get(); }
+  SqliteConnection& operator*() { return *db_; }
 
  private:
   SqliteStore& store_;
@@ -114,6 +198,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const StoreConfig& config, std::s
     store->writer_.Exec("PRAGMA journal_mode = WAL");
     store->writer_.Exec("PRAGMA synchronous = " + config.sqliteSynchronous);
     store->writer_.Exec(kSchema);
+    store->writer_.Exec(kSortSchema);
+    store->FillBranches();
     int readers = config.connections < 1 ? 1 : config.connections;
     for (int i = 0; i < readers; ++i) {
       auto reader = std::make_unique<SqliteConnection>();
@@ -128,6 +214,28 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const StoreConfig& config, std::s
   return store;
 }
 
+void SqliteStore::FillBranches() {
+  {
+    auto any = writer_.Prepare("SELECT (SELECT 1 FROM branch LIMIT 1), (SELECT 1 FROM node WHERE instr(path, '/') > 0 LIMIT 1)");
+    any.Step();
+    if (!any.IsNull(0) || any.IsNull(1)) return;
+  }
+  writer_.Exec("BEGIN IMMEDIATE");
+  try {
+    SqliteTransaction txn(writer_);
+    auto leaves = writer_.Prepare("SELECT path FROM node ORDER BY path");
+    std::string error;
+    while (leaves.Step()) {
+      std::optional<TreePath> path = TreePath::Parse(leaves.Text(0), error);
+      if (path) txn.PutBranches(path->AncestorTexts());
+    }
+    writer_.Exec("COMMIT");
+  } catch (...) {
+    if (!sqlite3_get_autocommit(writer_.Handle())) writer_.Exec("ROLLBACK");
+    throw;
+  }
+}
+
 SqliteStore::Reader SqliteStore::AcquireReader() {
   std::unique_lock lock(readersMutex_);
   readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
@@ -136,48 +244,81 @@ SqliteStore::Reader SqliteStore::AcquireReader() {
   return Reader(*this, std::move(db));
 }
 
-std::vector<TreeLeaf> SqliteStore::ReadLeaves(const TreePath& path) {
+void SqliteStore::RunRead(const std::function<void(TreeReader&)>& body) {
   Reader reader = AcquireReader();
-  std::vector<TreeLeaf> leaves;
-  // One read transaction, so the leaf test and the range scan see the same state.
+  // One read transaction, so every read of `body` sees the same state.
   reader->Exec("BEGIN");
   try {
-    if (path.IsRoot()) {
-      auto stmt = reader->Prepare("SELECT path, kind, num, txt FROM node ORDER BY path");
-      while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
-    } else {
-      auto leaf = reader->Prepare("SELECT kind, num, txt FROM node WHERE path = ?1");
-      leaf.Bind(1, path.Text());
-      if (leaf.Step()) {
-        leaves.push_back({path.Text(), ValueOf(leaf, 0)});
-      } else {
-        auto stmt = reader->Prepare("SELECT path, kind, num, txt FROM node WHERE path >= ?1 AND path < ?2 ORDER BY path");
-        stmt.Bind(1, TreePath::DescendantLow(path.Text())).Bind(2, TreePath::DescendantHigh(path.Text()));
-        while (stmt.Step()) leaves.push_back({stmt.Text(0), ValueOf(stmt, 1)});
-      }
-    }
+    SqliteReader primitives(*reader);
+    body(primitives);
   } catch (...) {
     reader->Exec("ROLLBACK");
     throw;
   }
   reader->Exec("COMMIT");
-  return leaves;
 }
 
-std::vector<TreeLeaf> SqliteStore::ReadOrderedLeaves(const TreePath& path, const TreePath&, const ChildLimit&) {
-  return ReadLeaves(path);
-}
-
+// Group commit: a writer that finds no commit under way takes every write waiting (its own among
+// them) into one durable transaction; writers arriving meanwhile wait for the next one. Each is
+// acknowledged (returns) only after the commit that holds it, so a crash loses no acknowledged write.
 void SqliteStore::RunWrite(const std::vector<const TreePath*>&, const std::function<void(TreeTransaction&)>& body) {
+  PendingWrite mine{&body, nullptr, false};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<PendingWrite*> batch(queue_.begin(), queue_.end());
+    queue_.clear();
+    lock.unlock();
+    CommitTogether(batch);
+    lock.lock();
+    committing_ = false;
+    for (PendingWrite* write : batch) write->done = true;
+    committed_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::CommitTogether(const std::vector<PendingWrite*>& batch) {
   std::lock_guard lock(writeMutex_);
-  writer_.Exec("BEGIN IMMEDIATE");
+  std::vector<PendingWrite*> written;  // in the open transaction, waiting for its commit
   try {
     SqliteTransaction txn(writer_);
-    body(txn);
-    writer_.Exec("COMMIT");
+    for (PendingWrite* write : batch) {
+      if (sqlite3_get_autocommit(writer_.Handle())) writer_.Prepare("BEGIN IMMEDIATE").Run();
+      writer_.Prepare("SAVEPOINT one_write").Run();
+      try {
+        (*write->body)(txn);
+        writer_.Prepare("RELEASE one_write").Run();
+        written.push_back(write);
+      } catch (...) {
+        write->error = std::current_exception();
+        if (sqlite3_get_autocommit(writer_.Handle())) {
+          // The engine rolled the whole transaction back (disk full, I/O error): the writes
+          // before this one are gone with it.
+          for (PendingWrite* gone : written) gone->error = write->error;
+          written.clear();
+        } else {
+          writer_.Prepare("ROLLBACK TO one_write").Run();
+          writer_.Prepare("RELEASE one_write").Run();
+        }
+      }
+    }
+    if (!sqlite3_get_autocommit(writer_.Handle())) writer_.Prepare("COMMIT").Run();
   } catch (...) {
-    if (!sqlite3_get_autocommit(writer_.Handle())) writer_.Exec("ROLLBACK");
-    throw;
+    try {
+      if (!sqlite3_get_autocommit(writer_.Handle())) writer_.Exec("ROLLBACK");
+    } catch (const StoreError&) {
+      // The connection rolls back by itself when it cannot; the errors below say what failed.
+    }
+    // Nothing of this transaction stands: every write without an error of its own fails with it.
+    for (PendingWrite* write : batch) {
+      if (!write->error) write->error = std::current_exception();
+    }
   }
 }
 
@@ -191,14 +332,12 @@ std::string SqliteStore::CheckIntegrity() {
     }
     if (!problems.empty()) return "sqlite integrity check: " + problems;
   }
-  auto nested = writer_.Prepare(
-      "SELECT a.path FROM node a WHERE EXISTS (SELECT 1 FROM node b WHERE b.path >= a.path || '/' AND b.path < a.path || '0') LIMIT 1");
-  if (nested.Step()) return "the leaf " + nested.Text(0) + " has leaves under it";
-  auto badValue = writer_.Prepare(
-      "SELECT path FROM node WHERE NOT ((kind = 0 AND txt IS NOT NULL) OR (kind = 1 AND num BETWEEN -2147483648 AND 2147483647)"
-      " OR (kind = 2 AND num IN (0, 1))) LIMIT 1");
-  if (badValue.Step()) return "the leaf " + badValue.Text(0) + " holds a malformed value";
-  return {};
+  const char* parentOf = "substr(node.path, 1, length(rtrim(node.path, replace(node.path, '/', ''))) - 1)";
+  return ShapeProblems(parentOf, [&](const std::string& sql) -> std::optional<std::string> {
+    auto found = writer_.Prepare(sql);
+    if (!found.Step()) return std::nullopt;
+    return found.Text(0);
+  });
 }
 
 bool SqliteStore::Ping() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,8 +17,6 @@ class SqliteStore : public SqlTreeStore {
  public:
   static std::unique_ptr<SqliteStore> Open(const StoreConfig& config, std::string& error);
 
-  std::vector<TreeLeaf> ReadLeaves(const TreePath& path) override;
-  std::vector<TreeLeaf> ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) override;
   std::string CheckIntegrity() override;
   bool Ping() override;
 
@@ -32,15 +32,32 @@ class SqliteStore : public SqlTreeStore {
  protected:
   void RunWrite(const std::vector<const TreePath*>& paths,
                 const std::function<void(TreeTransaction&)>& body) override;
+  void RunRead(const std::function<void(TreeReader&)>& body) override;
 
  private:
   class Reader;
+  // A write waiting for the group commit that takes it.
+  struct PendingWrite {
+    const std::function<void(TreeTransaction&)>* body;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
   Reader AcquireReader();
+  // Runs every write of `batch` in one transaction, each in a savepoint of its own so a failing
+  // one leaves the others, and commits them with one durable commit.
+  void CommitTogether(const std::vector<PendingWrite*>& batch);
+  // Fills the object table of a database written before it existed.
+  void FillBranches();
   std::optional<AccountRecord> FindAccountWhere(const std::string& column, const std::string& value);
 
   std::string path_;
-  std::mutex writeMutex_;
+  std::mutex writeMutex_;  // the writer connection
   SqliteConnection writer_;
+  std::mutex queueMutex_;  // the writes waiting, and whether a commit is under way
+  std::condition_variable committed_;
+  std::deque<PendingWrite*> queue_;
+  bool committing_ = false;
   std::mutex readersMutex_;
   std::condition_variable readerFree_;
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;

@@ -19,7 +19,8 @@ class TreeStore {
   // The leaf at `path`, or else every leaf under it, in byte order of their paths.
   virtual std::vector<TreeLeaf> ReadLeaves(const TreePath& path) = 0;
   // For the children of `path` ordered by the value at `childPath` under each (the order of
-  // OrderedChildrenText), the leaves of at least the children `limit` keeps, in path order.
+  // OrderedChildrenText), the leaves of at least the children `limit` keeps: each child's leaves
+  // together and in path order.
   virtual std::vector<TreeLeaf> ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) = 0;
   // Replaces the subtree at `path` by one value; leaves on the way up become objects.
   virtual void Set(const TreePath& path, const TreeValue& value) = 0;

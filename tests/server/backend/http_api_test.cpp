@@ -4,6 +4,8 @@
 
 #include "backend/sign_in_throttle.h"
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -138,6 +140,60 @@ TEST_P(HttpApiTest, ConcurrentAddsToOneValueLoseNothing) {
   for (auto& t : clients) t.join();
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(owner.Send("GET", "/v1/db/users/" + uid + "/kills").body, json(kClients / 2 * kAdds * 3 - kClients / 2 * kAdds));
+}
+
+// Runs `purchase` while 50 rewards of +10 to the same money arrive from connections of their own.
+Reply AmidRewards(test::TestBackend& backend, const std::string& token, const std::string& money,
+                  const std::function<Reply()>& purchase) {
+  constexpr int kRewards = 50;
+  std::atomic<int> ready{0}, failures{0};
+  std::vector<std::thread> rewards;
+  for (int i = 0; i < kRewards; ++i) {
+    rewards.emplace_back([&] {
+      ApiClient client = backend.Client();
+      client.SetToken(token);
+      ready += 1;
+      while (ready < kRewards + 1) std::this_thread::yield();
+      if (client.Send("POST", "/v1/db/" + money + ":add", json{{"amount", 10}}).status != 200) failures += 1;
+    });
+  }
+  while (ready < kRewards) std::this_thread::yield();
+  ready += 1;
+  Reply reply = purchase();
+  for (auto& t : rewards) t.join();
+  EXPECT_EQ(failures, 0);
+  return reply;
+}
+
+TEST_P(HttpApiTest, APurchaseAmidRewardsLosesNothingAndOneFailingHalfWayWritesNothing) {
+  std::string uid;
+  ApiClient owner = backend_.SignUp("ali@example.com", &uid);
+  Reply session = owner.Send("POST", "/v1/sessions", json{{"email", "ali@example.com"}, {"password", "correct-horse"}});
+  ASSERT_EQ(session.status, 200);
+  std::string mine = "users/" + uid, money = mine + "/money";
+  ASSERT_EQ(owner.Send("PUT", "/v1/db/" + money, json{{"value", 500}}).status, 200);
+  auto buy = [&](const char* tank) {
+    return [&, tank] { return owner.Send("PATCH", "/v1/db", json{{money, {{"add", -500}, {"floor", 0}}}, {mine + "/tanks/" + tank, true}}); };
+  };
+
+  Reply bought = AmidRewards(backend_, session.body["token"], money, buy("red"));
+  EXPECT_EQ(bought.status, 200) << bought.text;
+  EXPECT_EQ(owner.Send("GET", "/v1/db/" + mine).body, json::parse(R"({"money":500,"tanks":{"red":true}})"));
+
+  // The engine fails on the ownership flag, after the money was taken inside the same update.
+  if (GetParam() == Engine::Sqlite) {
+    backend_.Storage().Exec(
+        "CREATE TRIGGER fault BEFORE INSERT ON node WHEN NEW.path LIKE '%/tanks/white' BEGIN SELECT RAISE(ABORT, 'disk fault'); END");
+  } else {
+    backend_.Storage().Exec(
+        "CREATE FUNCTION fault() RETURNS trigger AS $$ BEGIN IF NEW.path LIKE '%/tanks/white' THEN RAISE EXCEPTION 'disk fault'; "
+        "END IF; RETURN NEW; END $$ LANGUAGE plpgsql; CREATE TRIGGER fault BEFORE INSERT ON node FOR EACH ROW EXECUTE FUNCTION fault()");
+  }
+  Reply failed = AmidRewards(backend_, session.body["token"], money, buy("white"));
+  EXPECT_EQ(failed.status, 503) << failed.text;
+  EXPECT_EQ(failed.body.value("error", ""), "unavailable");
+  EXPECT_EQ(owner.Send("GET", "/v1/db/" + mine).body, json::parse(R"({"money":1000,"tanks":{"red":true}})"));
+  EXPECT_EQ(backend_.Store().CheckIntegrity(), "");
 }
 
 TEST_P(HttpApiTest, AddRefusesOverflowAndNonIntegers) {

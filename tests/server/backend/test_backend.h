@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -157,6 +158,24 @@ class TestStorage {
   }
   const TempDir& Dir() const { return dir_; }
 
+  // Runs `sql` on the engine behind the store's back, to plant an old schema or a fault.
+  void Exec(const std::string& sql) const {
+    if (engine_ == Engine::Sqlite) {
+      sqlite3* db = nullptr;
+      char* error = nullptr;
+      ASSERT_EQ(sqlite3_open(Config().sqlitePath.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+      sqlite3_free(error);
+      sqlite3_close(db);
+      return;
+    }
+    PGconn* conn = PQconnectdb(Config().postgresUrl.c_str());
+    PGresult* result = PQexec(conn, ("SET client_min_messages = warning; " + sql).c_str());
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQresultErrorMessage(result);
+    PQclear(result);
+    PQfinish(conn);
+  }
+
  private:
   Engine engine_;
   TempDir dir_;
@@ -247,6 +266,7 @@ class TestBackend {
   bool Started() const { return started_; }
   int Port() const { return backend_->Port(); }
   server::Store& Store() { return backend_->GetStore(); }
+  const TestStorage& Storage() const { return storage_; }
   ApiClient Client() const { return ApiClient(backend_->Port()); }
 
   // Creates an account and returns a client signed in to it, with its uid.

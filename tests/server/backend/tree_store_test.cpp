@@ -186,8 +186,8 @@ TEST_P(TreeStoreTest, ConcurrentPurchasesNeverOverdraw) {
   EXPECT_EQ(Read("users/u1/items").size(), 10u);
 }
 
-TEST_P(TreeStoreTest, LimitedOrderedReadsKeepTheEndsOfTheWholeOrder) {
-  // Every kind of sort value, ties among keys around '-', and children without the value.
+// Every kind of sort value, ties among keys around '-', and children without the value.
+void PlantBoard(Store& store) {
   std::vector<std::pair<std::string, TreeValue>> fixture = {
       {"users/a/kills", 3},           {"users/a-b/kills", 3},      {"users/a0/kills", 3},
       {"users/b/kills", -7},          {"users/c/kills", 40},       {"users/d/deaths", 1},
@@ -195,24 +195,61 @@ TEST_P(TreeStoreTest, LimitedOrderedReadsKeepTheEndsOfTheWholeOrder) {
       {"users/h/kills", std::string("many")}, {"users/i/kills/today", 2}, {"users/j/kills", 40},
       {"users/k/kills/a/b", 1},       {"users/k-/kills", 0},       {"rooms/r/kills", 99},
   };
-  for (const auto& [path, value] : fixture) store_->Set(P(path), value);
-  TreePath users = P("users"), kills = P("kills");
-  json whole = json::parse(OrderedChildrenText(users, store_->ReadLeaves(users), kills));
-  ASSERT_EQ(whole.size(), 14u);
+  for (const auto& [path, value] : fixture) store.Set(P(path), value);
+}
+
+// Every limit from either end cuts the whole order, whichever way the store answers it.
+void ExpectLimitsCutTheWholeOrder(Store& store, const std::string& child = "kills") {
+  TreePath users = P("users"), kills = P(child);
+  json whole = json::parse(OrderedChildrenText(users, store.ReadLeaves(users), kills));
+  ASSERT_GE(whole.size(), 14u);
   for (auto end : {ChildLimit::End::First, ChildLimit::End::Last}) {
     for (int n : {1, 2, 3, 5, 9, 14, 20}) {
       SCOPED_TRACE(std::string(end == ChildLimit::End::First ? "first " : "last ") + std::to_string(n));
       ChildLimit limit{end, n};
-      json got = json::parse(OrderedChildrenText(users, store_->ReadOrderedLeaves(users, kills, limit), kills, limit));
+      json got = json::parse(OrderedChildrenText(users, store.ReadOrderedLeaves(users, kills, limit), kills, limit));
       auto count = static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, whole.size()));
       json expected = end == ChildLimit::End::First ? json(std::vector<json>(whole.begin(), whole.begin() + count))
                                                     : json(std::vector<json>(whole.end() - count, whole.end()));
       EXPECT_EQ(got, expected);
     }
   }
+}
+
+TEST_P(TreeStoreTest, LimitedOrderedReadsKeepTheEndsOfTheWholeOrder) {
+  PlantBoard(*store_);
+  ExpectLimitsCutTheWholeOrder(*store_);
+  // Sort values that change kind or place move in the index with them.
+  store_->Set(P("users/i/kills"), 41);
+  store_->Set(P("users/c/kills/x"), 1);
+  store_->Update({{P("users/b/kills"), TreeAdd{50, std::nullopt}}, {P("users/k"), std::string("gone")}});
+  store_->Set(P("users/e/kills"), 2);
+  ExpectLimitsCutTheWholeOrder(*store_);
+  EXPECT_EQ(store_->CheckIntegrity(), "");
+
+  // A sort child two keys down, beside nodes of the same last key and depth that are not it.
+  for (auto [path, value] : {std::pair{"users/a/stats/kills", 9}, {"users/b/stats/kills", 2}, {"users/c/other/kills", 50},
+                             {"users/j/stats/kills", 9}, {"users/z/stats/kills", -1}}) {
+    store_->Set(P(path), value);
+  }
+  store_->Set(P("users/f/stats/kills/x"), 1);
+  ExpectLimitsCutTheWholeOrder(*store_, "stats/kills");
+
+  TreePath kills = P("kills");
   ChildLimit top{ChildLimit::End::Last, 3};
   EXPECT_EQ(OrderedChildrenText(P("users/nobody"), store_->ReadOrderedLeaves(P("users/nobody"), kills, top), kills, top), "[]");
-  EXPECT_EQ(OrderedChildrenText(P("users/e"), store_->ReadOrderedLeaves(P("users/e"), kills, top), kills, top), "[]");
+  EXPECT_EQ(OrderedChildrenText(P("users/j/kills"), store_->ReadOrderedLeaves(P("users/j/kills"), kills, top), kills, top), "[]");
+}
+
+TEST_P(TreeStoreTest, ADatabaseFromBeforeTheSortIndexGainsItOnOpening) {
+  PlantBoard(*store_);
+  store_.reset();
+  // The tables as an older server left them: leaves only.
+  storage_.Exec("DROP TABLE branch; DROP INDEX node_sort");
+  store_ = test::OpenStore(storage_);
+  ASSERT_TRUE(store_);
+  EXPECT_EQ(store_->CheckIntegrity(), "");
+  ExpectLimitsCutTheWholeOrder(*store_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TreeStoreTest, testing::Values(Engine::Sqlite, Engine::Postgres), test::EngineName);
