@@ -119,15 +119,17 @@ int TimeMapsInWindow(const std::shared_ptr<Content>& content, int frames, int wi
     LoadMap(world, map, 16);
     for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
     double total = 0, slowest = 0;
+    int slowestMade = 0;  // what the slowest frame made afresh: its cause, or the machine's
     for (int i = 0; i < frames; ++i) {
       auto start = std::chrono::steady_clock::now();
       world.Frame(1.0f / 60);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      total += ms, slowest = std::max(slowest, ms);
+      total += ms;
+      if (ms > slowest) slowest = ms, slowestMade = Renderer::Of(world).stats().made;
     }
     double mean = total / frames;
-    std::printf("%-12s %2d tanks  %7.3f ms a frame (%5.0f fps), slowest %7.3f ms   %s\n", map, CountTanks(world), mean,
-                1000 / mean, slowest, mean <= 1000.0 / 60 ? "holds 60 fps" : "BELOW 60 fps");
+    std::printf("%-12s %2d tanks  %7.3f ms a frame (%5.0f fps), slowest %7.3f ms (%2d pictures made)   %s\n", map,
+                CountTanks(world), mean, 1000 / mean, slowest, slowestMade, mean <= 1000.0 / 60 ? "holds 60 fps" : "BELOW 60 fps");
   }
   return 0;
 }

@@ -191,6 +191,7 @@ const SdlPainter::Cached& SdlPainter::CachedPicture(const std::string& key,
                                                    const std::function<std::optional<SpritePicture>()>& make) {
   auto it = cached_.find(key);
   if (it == cached_.end()) {
+    ++made_;
     std::optional<SpritePicture> pic;
     try {
       pic = make();
@@ -476,7 +477,10 @@ void SdlPainter::DrawText(const TextBlock& tb, const ScreenRect& r) {
   std::string key = head;
   key.append(tb.text);
   auto& slot = blocks_[key];
-  if (!slot) slot = Layout(tb, wrapWidth);
+  if (!slot) {
+    ++made_;
+    slot = Layout(tb, wrapWidth);
+  }
   if (!slot) return;
   Block& b = *slot;
   b.lastUsed = frame_;
@@ -524,6 +528,7 @@ void SdlPainter::EndFrame() {
         ++it;
       }
     }
+  made_ = 0;
   ++frame_;
 }
 

@@ -40,6 +40,7 @@ class SdlPainter : public Painter {
 
   // Drops text blocks that were not drawn for a while.
   void EndFrame();
+  int madeThisFrame() const { return made_; }
 
  private:
   struct Block;
@@ -81,6 +82,7 @@ class SdlPainter : public Painter {
   std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
   std::unordered_map<std::string, std::shared_ptr<Block>> blocks_;
   uint64_t frame_ = 0;
+  int made_ = 0;
   bool ttfStarted_ = false;
   bool fontMissingReported_ = false;
 };
