@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zirh {
 
@@ -30,21 +31,43 @@ void Stretch(const SpritePicture& src, SpritePicture& dst, const int sx[2], cons
   if (sx[1] <= sx[0] || sy[1] <= sy[0] || dx[1] <= dx[0] || dy[1] <= dy[0]) return;
   const float kx = static_cast<float>(sx[1] - sx[0]) / static_cast<float>(dx[1] - dx[0]);
   const float ky = static_cast<float>(sy[1] - sy[0]) / static_cast<float>(dy[1] - dy[0]);
+  // Where each column samples, worked out once for all rows.
+  struct Column {
+    int x0, x1;
+    float fx;
+  };
+  std::vector<Column> columns;
+  columns.reserve(static_cast<size_t>(dx[1] - dx[0]));
+  for (int x = dx[0]; x < dx[1]; ++x) {
+    float u = std::clamp(sx[0] + (x - dx[0] + 0.5f) * kx - 0.5f, static_cast<float>(sx[0]), static_cast<float>(sx[1] - 1));
+    int x0 = static_cast<int>(u);
+    const float fx = u - static_cast<float>(x0);
+    // On a source pixel exactly: that pixel alone, so kept edges stay flat lines.
+    columns.push_back({x0, fx > 0 ? std::min(x0 + 1, sx[1] - 1) : x0, fx});
+  }
   for (int y = dy[0]; y < dy[1]; ++y) {
     float v = std::clamp(sy[0] + (y - dy[0] + 0.5f) * ky - 0.5f, static_cast<float>(sy[0]), static_cast<float>(sy[1] - 1));
-    int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, sy[1] - 1);
-    float fy = v - static_cast<float>(y0);
+    const int y0 = static_cast<int>(v);
+    const float fy = v - static_cast<float>(y0);
+    const int y1 = fy > 0 ? std::min(y0 + 1, sy[1] - 1) : y0;
+    const uint32_t* row0 = &src.pixels[static_cast<size_t>(y0) * src.width];
+    const uint32_t* row1 = &src.pixels[static_cast<size_t>(y1) * src.width];
     for (int x = dx[0]; x < dx[1]; ++x) {
-      float u = std::clamp(sx[0] + (x - dx[0] + 0.5f) * kx - 0.5f, static_cast<float>(sx[0]), static_cast<float>(sx[1] - 1));
-      int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, sx[1] - 1);
-      float fx = u - static_cast<float>(x0);
-      Premultiplied p00 = Load(src.PixelAt(x0, y0)), p10 = Load(src.PixelAt(x1, y0));
-      Premultiplied p01 = Load(src.PixelAt(x0, y1)), p11 = Load(src.PixelAt(x1, y1));
+      const Column& col = columns[static_cast<size_t>(x - dx[0])];
+      const int x0 = col.x0, x1 = col.x1;
+      const float fx = col.fx;
+      const uint32_t c00 = row0[x0], c10 = row0[x1], c01 = row1[x0], c11 = row1[x1];
+      uint32_t& out = dst.pixels[static_cast<size_t>(y) * dst.width + x];
+      // Most of a stretched piece is one flat colour: copied without mixing.
+      if (c00 == c10 && c00 == c01 && c00 == c11) {
+        out = c00;
+        continue;
+      }
+      Premultiplied p00 = Load(c00), p10 = Load(c10), p01 = Load(c01), p11 = Load(c11);
       auto mix = [&](float Premultiplied::*c) {
         return (p00.*c * (1 - fx) + p10.*c * fx) * (1 - fy) + (p01.*c * (1 - fx) + p11.*c * fx) * fy;
       };
-      dst.pixels[static_cast<size_t>(y) * dst.width + x] =
-          Store({mix(&Premultiplied::a), mix(&Premultiplied::r), mix(&Premultiplied::g), mix(&Premultiplied::b)});
+      out = Store({mix(&Premultiplied::a), mix(&Premultiplied::r), mix(&Premultiplied::g), mix(&Premultiplied::b)});
     }
   }
 }
