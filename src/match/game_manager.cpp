@@ -104,8 +104,10 @@ void GameManager::OnCreate() {
   };
   levels.badgeOf = [w](int level) {
     GameManager* gm = Instance(*w);
-    if (!gm || level < 0 || level >= static_cast<int>(gm->Level.Levels.size())) return SpriteRef{};
-    return gm->Level.Levels[static_cast<size_t>(level)].sprite;
+    if (!gm || level < 0 || gm->Level.Levels.empty()) return SpriteRef{};
+    // The top level, past the last threshold, wears the last badge.
+    const size_t entry = std::min(static_cast<size_t>(level), gm->Level.Levels.size() - 1);
+    return gm->Level.Levels[entry].sprite;
   };
 }
 
@@ -446,10 +448,12 @@ Sequence GameManager::CheckConnectionLost() {
 
 // --- levels and missions ---------------------------------------------------------------------
 
+// Experience past the last threshold keeps the last level: falling back to 0 would strip a
+// veteran's badge and make the next read look like a level lost.
 int GameManager::GetLevel(int xp) const {
   for (size_t i = 0; i < Level.Levels.size(); ++i)
     if (Level.Levels[i].requiredExp > xp) return static_cast<int>(i);
-  return 0;
+  return static_cast<int>(Level.Levels.size());
 }
 
 std::string_view GameManager::MissionText(std::string_view scene) {

@@ -82,7 +82,8 @@ class GameManager : public Component, public RoomCallbacks {
   // Every copy of the ally base tells this when it falls: on "BaseDefense" the match is lost at
   // once on every machine.
   void BaseFell();
-  // The level number of an experience total: the first entry that needs more, or 0.
+  // The level number of an experience total: the first entry that needs more, or the last
+  // level (the table's length) past every threshold.
   int GetLevel(int xp) const;
   // The mission text of a map, empty for maps without one.
   static std::string_view MissionText(std::string_view scene);

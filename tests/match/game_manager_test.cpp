@@ -1,6 +1,7 @@
 // The match controller: level lookup, head counts and count text, graphics setting, missions.
 #include "match/game_manager.h"
 
+#include "account/level_table.h"
 #include "game/game_fixture.h"
 #include "platform/render/camera.h"
 #include "platform/widgets/text.h"
@@ -15,8 +16,12 @@ TEST_F(GameFixture, GetLevelWalksTheTable) {
   for (int need : {100, 250, 450}) g->Level.Levels.push_back({{}, 10, need});
   struct Case {
     int xp, level;
-  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {249, 1}, {250, 2}, {449, 2}, {450, 0}, {10000, 0}};
+  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {249, 1}, {250, 2}, {449, 2}, {450, 3}, {10000, 3}};
   for (auto& c : cases) EXPECT_EQ(g->GetLevel(c.xp), c.level) << c.xp;
+  g->Level.Levels[1].sprite.name = "Middle";
+  g->Level.Levels[2].sprite.name = "Last";
+  EXPECT_EQ(LevelTable::Badge(*world, 1).name, "Middle");
+  EXPECT_EQ(LevelTable::Badge(*world, 3).name, "Last") << "the top level wears the last badge";
 }
 
 TEST_F(GameFixture, CountsTravelAsCallsAndShowTheCountText) {
