@@ -328,7 +328,10 @@ void GameManager::LeaveMatch() {
 void GameManager::RefreshWaitingText() {
   if (!waitingForPlayers) return;
   RoomService& room = RoomService::Of(world());
-  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.IsMasterClient() && room.PlayerList().size() < 2;
+  // Only an open room can still fill: a match started alone (the room closed) or offline waits
+  // for nobody.
+  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.roomIsOpen() && room.IsMasterClient() &&
+                     room.PlayerList().size() < 2;
   waitingForPlayers->SetActive(alone);
 }
 

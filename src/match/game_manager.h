@@ -54,7 +54,7 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<GameObject> OfflineWinPopUp;
   Ref<GameObject> ConnectionLostNotice;
   Ref<GameObject> dieText;
-  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in the room.
+  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in its open room.
   Ref<GameObject> waitingForPlayers;
   Ref<Text> dieTextView;
   int enemyCount = 0;
