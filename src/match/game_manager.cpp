@@ -93,7 +93,7 @@ void GameManager::OnCreate() {
   world().SetInstance(this);
   // The tutorial pages live below this folder; they reach the flag through this hook.
   world().Service<TutorialEnd>().raiseMissionText = [self = Ref<GameManager>(this)] {
-    if (self) self->showMissionText = true;
+    if (self && !self->missionAnnounced) self->showMissionText = true;
   };
   // The account side reads levels through the live controller of the moment of the read.
   LevelTable& levels = world().Service<LevelTable>();
@@ -480,6 +480,7 @@ std::string_view GameManager::MissionText(std::string_view scene) {
 }
 
 Sequence GameManager::AnnounceMission() {
+  missionAnnounced = true;
   co_await Wait(1);
   if (MissionPopUp) MissionPopUp->SetActive(true);
   if (MissionPopUpText)

@@ -64,6 +64,8 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<Base> allyBase;
   std::string botText;
   bool showMissionText = false;
+  // The mission was announced in this match: a tutorial closed later does not repeat it.
+  bool missionAnnounced = false;
   bool chatOpen = false;
   bool inGame = false;
   bool connectionLost = false;

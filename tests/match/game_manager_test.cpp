@@ -5,6 +5,7 @@
 #include "game/game_fixture.h"
 #include "platform/render/camera.h"
 #include "platform/widgets/text.h"
+#include "ui/bestiary.h"
 
 namespace zirh::test {
 
@@ -73,6 +74,19 @@ TEST_F(GameFixture, EveryMapAnnouncesItsMissionAsTheMatchStarts) {
     EXPECT_EQ(gm()->MissionPopUpText->text, "<color=#00C0FF>Görev</color>\n" + std::string(GameManager::MissionText(map)));
     EXPECT_FALSE(GameManager::MissionText(map).empty());
   }
+}
+
+TEST_F(GameFixture, ClosingTheMatchTutorialDoesNotRepeatTheMission) {
+  Start("War");
+  world->RunFor(1.5);
+  ASSERT_TRUE(gm()->MissionPopUp->activeSelf()) << "the match opens with its mission";
+  world->RunFor(8);
+  ASSERT_FALSE(gm()->MissionPopUp->activeSelf());
+  // What the in-match tutorial does when it is finished or skipped.
+  world->Service<TutorialEnd>().raiseMissionText();
+  world->RunFor(1.5);
+  EXPECT_FALSE(gm()->MissionPopUp->activeSelf());
+  EXPECT_FALSE(gm()->showMissionText);
 }
 
 TEST_F(GameFixture, ProjectContentIsValid) {
