@@ -214,6 +214,7 @@ TEST_F(RoomsTest, HostWaitsForPlayersOnlyWhileItsOpenRoomCanStillFill) {
   // Started alone: the room was closed before the map, so nobody can come.
   Machine& c = Host("Tek");
   c.room().SetRoomOpen(false);
+  EXPECT_FALSE(c.room().roomIsOpen()) << "the host's own closing holds at once";
   c.room().LoadLevel("War");
   RunFor(0.5);
   ASSERT_EQ(c.world->activeSceneName(), "War");
