@@ -93,7 +93,7 @@ void GameManager::OnCreate() {
   world().SetInstance(this);
   // The tutorial pages live below this folder; they reach the flag through this hook.
   world().Service<TutorialEnd>().raiseMissionText = [self = Ref<GameManager>(this)] {
-    if (self) self->showMissionText = true;
+    if (self && !self->missionAnnounced) self->showMissionText = true;
   };
   // The account side reads levels through the live controller of the moment of the read.
   LevelTable& levels = world().Service<LevelTable>();
@@ -104,8 +104,10 @@ void GameManager::OnCreate() {
   };
   levels.badgeOf = [w](int level) {
     GameManager* gm = Instance(*w);
-    if (!gm || level < 0 || level >= static_cast<int>(gm->Level.Levels.size())) return SpriteRef{};
-    return gm->Level.Levels[static_cast<size_t>(level)].sprite;
+    if (!gm || level < 0 || gm->Level.Levels.empty()) return SpriteRef{};
+    // The top level, past the last threshold, wears the last badge.
+    const size_t entry = std::min(static_cast<size_t>(level), gm->Level.Levels.size() - 1);
+    return gm->Level.Levels[entry].sprite;
   };
 }
 
@@ -326,7 +328,10 @@ void GameManager::LeaveMatch() {
 void GameManager::RefreshWaitingText() {
   if (!waitingForPlayers) return;
   RoomService& room = RoomService::Of(world());
-  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.IsMasterClient() && room.PlayerList().size() < 2;
+  // Only an open room can still fill: a match started alone (the room closed) or offline waits
+  // for nobody.
+  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.roomIsOpen() && room.IsMasterClient() &&
+                     room.PlayerList().size() < 2;
   waitingForPlayers->SetActive(alone);
 }
 
@@ -446,10 +451,12 @@ Sequence GameManager::CheckConnectionLost() {
 
 // --- levels and missions ---------------------------------------------------------------------
 
+// Experience past the last threshold keeps the last level: falling back to 0 would strip a
+// veteran's badge and make the next read look like a level lost.
 int GameManager::GetLevel(int xp) const {
   for (size_t i = 0; i < Level.Levels.size(); ++i)
     if (Level.Levels[i].requiredExp > xp) return static_cast<int>(i);
-  return 0;
+  return static_cast<int>(Level.Levels.size());
 }
 
 std::string_view GameManager::MissionText(std::string_view scene) {
@@ -473,6 +480,7 @@ std::string_view GameManager::MissionText(std::string_view scene) {
 }
 
 Sequence GameManager::AnnounceMission() {
+  missionAnnounced = true;
   co_await Wait(1);
   if (MissionPopUp) MissionPopUp->SetActive(true);
   if (MissionPopUpText)

@@ -54,7 +54,7 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<GameObject> OfflineWinPopUp;
   Ref<GameObject> ConnectionLostNotice;
   Ref<GameObject> dieText;
-  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in the room.
+  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in its open room.
   Ref<GameObject> waitingForPlayers;
   Ref<Text> dieTextView;
   int enemyCount = 0;
@@ -64,6 +64,8 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<Base> allyBase;
   std::string botText;
   bool showMissionText = false;
+  // The mission was announced in this match: a tutorial closed later does not repeat it.
+  bool missionAnnounced = false;
   bool chatOpen = false;
   bool inGame = false;
   bool connectionLost = false;
@@ -82,7 +84,8 @@ class GameManager : public Component, public RoomCallbacks {
   // Every copy of the ally base tells this when it falls: on "BaseDefense" the match is lost at
   // once on every machine.
   void BaseFell();
-  // The level number of an experience total: the first entry that needs more, or 0.
+  // The level number of an experience total: the first entry that needs more, or the last
+  // level (the table's length) past every threshold.
   int GetLevel(int xp) const;
   // The mission text of a map, empty for maps without one.
   static std::string_view MissionText(std::string_view scene);

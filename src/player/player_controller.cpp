@@ -9,6 +9,7 @@
 #include "account/player_record.h"
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
+#include "combat/munition.h"
 #include "match/game_manager.h"
 #include "platform/input/input.h"
 #include "platform/net/room_service.h"
@@ -454,8 +455,18 @@ void PlayerController::RPC_Heal(float heal) {
   ApplyHeal(heal);
 }
 
+namespace {
+// How far the killing shell's copy may still be from the tank: it trails the firing machine's
+// shell by the network's delay.
+constexpr float kKillerShellReach = 15;
+}  // namespace
+
 void PlayerController::Die() {
   if (isDrop || isUsingAutoTurret) ForceStopDrop();  // a ride or a carried turret ends with the tank
+  // Killed by another machine's shell: its copy here, still flying, knows the shooter.
+  if (deathCam && !deathCam->killer)
+    if (Transform* shooter = Munition::NearestShooter(world(), transform().position(), kKillerShellReach))
+      KilledBy(shooter);
   if (gameObject().CompareTag(Tags::EnemyTank))
     RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
   // The bot counts itself out when it dies, in its next physics step, now its player is gone.
