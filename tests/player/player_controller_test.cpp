@@ -98,6 +98,20 @@ TEST_F(PlayerControllerTest, TheFirstVolleysMissTheBotBesideTheTank) {
   }
 }
 
+// The arrow under the tank points at the bot however the tank has turned.
+TEST_F(PlayerControllerTest, BotIndicatorPointsAtTheBotWhateverTheTanksFacing) {
+  PlayerController* tank = Drive();
+  ASSERT_TRUE(tank->botIndicator && tank->myBot);
+  for (float facing : {0.0f, -70.0f, 135.0f}) {
+    SCOPED_TRACE(facing);
+    tank->rb->SetRotation(facing);
+    world->Frame(0.02f);
+    const Vec3 from = tank->botIndicator->position(), to = tank->myBot->transform().position();
+    const float expected = std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
+    EXPECT_NEAR(std::remainder(tank->botIndicator->rotation() - expected, 360.0f), 0, 0.5f);
+  }
+}
+
 TEST_F(PlayerControllerTest, AllyKindNamesItselfAndDoublesMoney) {
   Start("War", 1, "<color=#37D052>Müttefik Tank</color>");
   world->RunFor(0.2);
