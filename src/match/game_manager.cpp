@@ -78,6 +78,7 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Operation("OnFailedToConnectToServer", &GameManager::OnFailedToConnectToServer)
       .Rpc("RPC_UpdateEnemyCount", &GameManager::RPC_UpdateEnemyCount)
       .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount)
+      .Rpc("RPC_ShareCounts", &GameManager::RPC_ShareCounts)
       .Rpc("RPC_SendMessage", &GameManager::RPC_SendMessage)
       .Rpc("RPC_SendLvlUpMessage", &GameManager::RPC_SendLvlUpMessage)
       .Rpc("RPC_LeftMessage", &GameManager::RPC_LeftMessage)
@@ -168,13 +169,29 @@ void GameManager::UpdateAllyCount(int amount) {
 }
 
 void GameManager::RPC_UpdateEnemyCount(int amount) {
+  if (HeldByAwaitedCounts()) return;
   enemyCount += amount;
   RefreshCountText();
   TestMatchEnd();
 }
 
 void GameManager::RPC_UpdateAllyCount(int amount) {
+  if (HeldByAwaitedCounts()) return;
   allyCount += amount;
+  RefreshCountText();
+}
+
+bool GameManager::HeldByAwaitedCounts() const {
+  return countsFrom_ != 0 && RoomService::Of(world()).rpcSender() == countsFrom_;
+}
+
+void GameManager::RPC_ShareCounts(int actor, int allies, int enemies) {
+  if (countsFrom_ == 0 || actor != RoomService::Of(world()).localActor()) return;
+  countsFrom_ = 0;
+  // On top of what came from the others and this machine's own units since the join. No end
+  // test: a match the joiner missed the end of is not won or lost by its arrival.
+  allyCount += allies;
+  enemyCount += enemies;
   RefreshCountText();
 }
 
@@ -335,7 +352,17 @@ void GameManager::RefreshWaitingText() {
   waitingForPlayers->SetActive(alone);
 }
 
-void GameManager::OnPlayerEnteredRoom(const Player&) { RefreshWaitingText(); }
+void GameManager::OnJoinedRoom() {
+  RoomService& room = RoomService::Of(world());
+  countsFrom_ = room.offlineMode() || room.IsMasterClient() ? 0 : room.masterClientActor();
+}
+
+void GameManager::OnPlayerEnteredRoom(const Player& player) {
+  RefreshWaitingText();
+  RoomService& room = RoomService::Of(world());
+  if (PV && room.IsMasterClient())
+    PV->RPC(&GameManager::RPC_ShareCounts, RpcTarget::All, player.actorNumber, allyCount, enemyCount);
+}
 
 void GameManager::CountOutDeparted(int ownerActor, bool ally) {
   const auto players = RoomService::Of(world()).PlayerList();
@@ -361,7 +388,11 @@ void GameManager::OnPlayerLeftRoom(const Player& player) {
   RefreshWaitingText();
 }
 
-void GameManager::OnMasterClientSwitched(const Player&) { RefreshWaitingText(); }
+void GameManager::OnMasterClientSwitched(const Player&) {
+  // A host who left before answering never will: his calls count from here on.
+  countsFrom_ = 0;
+  RefreshWaitingText();
+}
 
 void GameManager::OnLeftRoom() {
   if (waitingForPlayers) waitingForPlayers->SetActive(false);

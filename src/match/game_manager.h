@@ -133,6 +133,7 @@ class GameManager : public Component, public RoomCallbacks {
   void RefreshWaitingText();
 
   // RoomCallbacks
+  void OnJoinedRoom() override;
   void OnPlayerEnteredRoom(const Player& player) override;
   void OnPlayerLeftRoom(const Player& player) override;
   void OnMasterClientSwitched(const Player& newMaster) override;
@@ -142,6 +143,8 @@ class GameManager : public Component, public RoomCallbacks {
 
   void RPC_UpdateEnemyCount(int amount);
   void RPC_UpdateAllyCount(int amount);
+  // The room host's counts for the player who has just joined (actor); the others ignore it.
+  void RPC_ShareCounts(int actor, int allies, int enemies);
   void RPC_SendMessage(std::string user, std::string message);
   void RPC_SendLvlUpMessage(std::string user, std::string level, std::string money);
   void RPC_LeftMessage(std::string user);
@@ -173,6 +176,12 @@ class GameManager : public Component, public RoomCallbacks {
     double removedAt;
   };
   std::vector<DepartedUnit> departedUnits_;
+  // A joiner missed the count calls made before it came: the room host answers its arrival with
+  // its counts, which hold every call the host made until then. So until that answer the host's
+  // own calls are left out here; everybody else's count as they come. 0 when nothing is awaited.
+  int countsFrom_ = 0;
+  // A count call the awaited answer already holds.
+  bool HeldByAwaitedCounts() const;
 };
 
 }  // namespace zirh

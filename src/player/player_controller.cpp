@@ -156,7 +156,12 @@ void PlayerController::SpawnBot() {
   if (!PV || !PV->IsMine() || !botIndicator || world().activeSceneName() == Scenes::Bushes) return;
   std::string_view bot = BotTemplateFor(currentTank);
   if (bot.empty()) return;
-  Vec3 at = transform().position() + Vec3{1, 1, 0};
+  // Behind the tank's right side, out of the line of the first shots, which a bot placed ahead
+  // took; and within its stop distance of the tank, so that its first order ("Beni takip et.")
+  // does not drive it into the tank it already stands by.
+  constexpr float kBotSide = 0.7f, kBotBack = 0.7f;
+  const Transform& t = transform();
+  Vec3 at = t.position() + t.right() * kBotSide - t.up() * kBotBack;
   GameObject* spawned = RoomService::Of(world()).Instantiate(std::string(bot), at, 0);
   myBot = Ref<GameObject>(spawned);
   if (!spawned) return;
