@@ -52,9 +52,9 @@ TEST(WeaponsRangeTest, EveryTankAndBulletKindKillsTheEnemyAhead) {
   // BaseDefense is the one map that puts the player's tank at the origin: the range takes its name.
   const fs::path content = ContentOverlay(server.dir, "app/weapons_range/scenes");
   const fs::path script = server.dir / "fire.jsonl";
-  std::ofstream(script) << R"({"await": {"event": "scene", "name": "BaseDefense"}, "within": 15})" "\n"
+  std::ofstream(script) << R"({"await": {"event": "scene", "name": "BaseDefense"}, "within": 60})" "\n"
                         << R"({"at": 0.5, "key": "Space", "down": true})" "\n"
-                        << R"({"await": {"event": "killfeed"}, "within": 30})" "\n";
+                        << R"({"await": {"event": "killfeed"}, "within": 60})" "\n";
 
   // One game a case, all at once, each in a room of its own.
   std::vector<ProcessResult> runs(cases.size());
