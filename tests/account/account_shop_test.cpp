@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "account/account_manager.h"
+#include "account/menu_flow.h"
 #include "account/garage.h"
 #include "game/game_fixture.h"
 #include "lobby/menu.h"
@@ -61,21 +62,8 @@ struct AccountShopTest : ::testing::Test {
     EXPECT_TRUE(WaitDone(read));
     return read->Result();
   }
-  // Frames until the flow started has ended: its wait screen is gone again.
-  void Settle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    GameObject* wait = PopUp::Instance(*world)->waitScreen.get();
-    int quiet = 0;
-    while (quiet < 5 && std::chrono::steady_clock::now() < deadline) {
-      world->Frame(0.02f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      quiet = wait->activeSelf() ? 0 : quiet + 1;
-    }
-  }
-  std::string PopUpText() {
-    PopUp* p = PopUp::Instance(*world);
-    return p->popUpWindow->activeSelf() ? p->description->text : std::string();
-  }
+  void Settle() { SettleMenuFlow(*world); }
+  std::string PopUpText() { return zirh::test::PopUpText(*world); }
   void Buy(void (AccountManager::*op)()) {
     PopUp::Instance(*world)->popUpWindow->SetActive(false);
     (am->*op)();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "account/account_manager.h"
+#include "account/menu_flow.h"
 #include "game/game_fixture.h"
 #include "platform/cloud/cloud_services.h"
 #include "platform/cloud/cloud_test_support.h"
@@ -69,22 +70,8 @@ struct AccountSignInTest : ::testing::Test {
     Settle();
     return am;
   }
-  // Frames until the flow started has ended: the wait screen it shows at once is gone again (the
-  // menu's music keeps a sequence running, so the sequence count never reaches 0).
-  void Settle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    GameObject* wait = PopUp::Instance(*world)->waitScreen.get();
-    int quiet = 0;
-    while (quiet < 5 && std::chrono::steady_clock::now() < deadline) {
-      world->Frame(0.02f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      quiet = wait->activeSelf() ? 0 : quiet + 1;
-    }
-  }
-  std::string PopUpText() {
-    PopUp* p = PopUp::Instance(*world);
-    return p->popUpWindow->activeSelf() ? p->description->text : std::string();
-  }
+  void Settle() { SettleMenuFlow(*world); }
+  std::string PopUpText() { return zirh::test::PopUpText(*world); }
   void Register(AccountManager& am, const std::string& user, const std::string& email, const std::string& password) {
     am.usernameRegisterField->SetText(user);
     am.emailRegisterField->SetText(email);
