@@ -18,6 +18,7 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/text.h"
+#include "tests/support/request_pacing.h"
 
 namespace zirh::test {
 
@@ -154,7 +155,10 @@ TEST_F(LauncherTest, OfflineGateFollowsAVersionThatArrived) {
 TEST_F(LauncherTest, NoConnectionKeepsTheModeChoiceWithItsPopUp) {
   Boot();
   Click("Menu/SelectMode/Online");
-  for (int i = 0; i < 300 && PopUp::Instance(*world)->waitScreen->activeSelf(); ++i) world->Frame(0.02f);
+  for (int i = 0; i < 1500 && PopUp::Instance(*world)->waitScreen->activeSelf(); ++i) {
+    world->Frame(0.02f);
+    PaceFrame();
+  }
   world->Frame(0.02f);
   PopUp* popUp = PopUp::Instance(*world);
   EXPECT_TRUE(popUp->popUpWindow->activeSelf());

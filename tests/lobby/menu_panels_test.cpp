@@ -3,7 +3,7 @@
 // what they are drawn on, it draws nothing outside its card, and its controls can be clicked.
 // With ZIRH_SCREENSHOT_DIR set, each picture is written there as <panel>.png to look at.
 #include <cstdlib>
-#include <regex>
+#include <string_view>
 #include <set>
 
 #include "platform/render/canvas.h"
@@ -35,9 +35,12 @@ std::optional<Color> Backdrop(const GameObject& text) {
 // The text's own colour and every colour its tags give, with their sources for the message.
 std::vector<std::pair<Color, std::string>> InkOf(const Text& text) {
   std::vector<std::pair<Color, std::string>> out{{text.drawColor(), "its colour"}};
-  static const std::regex tag("<color=#([0-9a-fA-F]{6})");
-  for (std::sregex_iterator it(text.text.begin(), text.text.end(), tag), end; it != end; ++it)
-    out.push_back({Color::FromHex(std::stoul((*it)[1], nullptr, 16)), "tag #" + (*it)[1].str()});
+  const std::string_view opening = "<color=#";
+  for (size_t at = text.text.find(opening); at != std::string::npos; at = text.text.find(opening, at + 1)) {
+    const std::string hex = text.text.substr(at + opening.size(), 6);
+    if (hex.size() == 6 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+      out.push_back({Color::FromHex(std::stoul(hex, nullptr, 16)), "tag #" + hex});
+  }
   return out;
 }
 

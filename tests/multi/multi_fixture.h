@@ -20,6 +20,7 @@
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
 #include "room/room_server.h"
+#include "tests/support/request_pacing.h"
 
 namespace zirh::test {
 
@@ -139,7 +140,7 @@ class MultiFixture : public ::testing::Test {
     for (int i = 0; i < seconds / 0.02; ++i) {
       if (done()) return true;
       Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      PaceFrame();
     }
     return done();
   }

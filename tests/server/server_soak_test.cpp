@@ -1,6 +1,7 @@
 // Soak of zirh-server under hostile load, bounded to well under a minute: honest clients keep
 // their answers fast while slow clients hold connections open beside them.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <netinet/in.h>
@@ -23,6 +22,7 @@
 
 #include "backend/backend.h"
 #include "backend/store.h"
+#include "tests/support/api_client.h"
 
 namespace zirh::test {
 
@@ -201,48 +201,6 @@ inline int FreePort(int type) {
   ::close(fd);
   return ntohs(addr.sin_port);
 }
-
-struct Reply {
-  int status = 0;  // 0 when no answer came
-  nlohmann::json body;
-  std::string text;
-  std::string retryAfter;  // the Retry-After header, when there is one
-};
-
-// A small JSON client of the HTTP API.
-class ApiClient {
- public:
-  explicit ApiClient(int port) : client_("127.0.0.1", port) {
-    client_.set_connection_timeout(5);
-    client_.set_tcp_nodelay(true);
-    client_.set_read_timeout(30);
-  }
-  void SetToken(std::string token) { token_ = std::move(token); }
-
-  Reply Send(const std::string& method, const std::string& path, const std::string& body = {}) {
-    httplib::Headers headers;
-    if (!token_.empty()) headers.emplace("Authorization", "Bearer " + token_);
-    httplib::Result result = method == "GET"      ? client_.Get(path.c_str(), headers)
-                             : method == "DELETE" ? client_.Delete(path.c_str(), headers)
-                             : method == "POST"   ? client_.Post(path.c_str(), headers, body, "application/json")
-                             : method == "PUT"    ? client_.Put(path.c_str(), headers, body, "application/json")
-                                                  : client_.Patch(path.c_str(), headers, body, "application/json");
-    Reply reply;
-    if (!result) return reply;
-    reply.status = result->status;
-    reply.text = result->body;
-    reply.retryAfter = result->get_header_value("Retry-After");
-    reply.body = nlohmann::json::parse(result->body, nullptr, false);
-    return reply;
-  }
-  Reply Send(const std::string& method, const std::string& path, const nlohmann::json& body) {
-    return Send(method, path, body.dump());
-  }
-
- private:
-  httplib::Client client_;
-  std::string token_;
-};
 
 // A backend served in this process on a free loopback port.
 class TestBackend {
