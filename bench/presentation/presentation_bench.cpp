@@ -1,7 +1,7 @@
-// presentation_bench: the frame cost of drawing 1000 sprites and 200 text widgets, and of the War
-// map with 16 tanks, its ground, walls and HUD, beside clearing and presenting an empty frame in
-// the same headless (software) window; and the peak memory with the Demo scene (its sprites,
-// fonts and both music tracks made).
+// presentation_bench: the frame cost of drawing 1000 sprites and 200 text widgets, of the War map
+// with 16 tanks, its ground, walls and HUD, and of the menu, beside clearing and presenting an
+// empty frame in the same headless (software) window; and the peak memory with the Demo scene
+// (its sprites, fonts and both music tracks made).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -119,15 +119,17 @@ int TimeMapsInWindow(const std::shared_ptr<Content>& content, int frames, int wi
     LoadMap(world, map, 16);
     for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
     double total = 0, slowest = 0;
+    int slowestMade = 0;  // what the slowest frame made afresh: its cause, or the machine's
     for (int i = 0; i < frames; ++i) {
       auto start = std::chrono::steady_clock::now();
       world.Frame(1.0f / 60);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      total += ms, slowest = std::max(slowest, ms);
+      total += ms;
+      if (ms > slowest) slowest = ms, slowestMade = Renderer::Of(world).stats().made;
     }
     double mean = total / frames;
-    std::printf("%-12s %2d tanks  %7.3f ms a frame (%5.0f fps), slowest %7.3f ms   %s\n", map, CountTanks(world), mean,
-                1000 / mean, slowest, mean <= 1000.0 / 60 ? "holds 60 fps" : "BELOW 60 fps");
+    std::printf("%-12s %2d tanks  %7.3f ms a frame (%5.0f fps), slowest %7.3f ms (%2d pictures made)   %s\n", map,
+                CountTanks(world), mean, 1000 / mean, slowest, slowestMade, mean <= 1000.0 / 60 ? "holds 60 fps" : "BELOW 60 fps");
   }
   return 0;
 }
@@ -226,6 +228,15 @@ int main(int argc, char** argv) {
     }
     warDraw = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
   }
+  // The menu as the game opens it: its panels are widget images and texts over the whole screen.
+  double menu = 0;
+  {
+    World world(content, 1, "menu");
+    world.log().echo = false;
+    Renderer::Of(world).SetTarget(&window);
+    world.LoadSceneNow("SampleScene");
+    menu = TimeFrames(world, frames);
+  }
   std::printf("surface %dx%d, %d frames a case\n", width, height, frames);
   std::printf("empty frame (clear + present):          %8.3f ms\n", empty);
   std::printf("1000 sprites + 200 texts:               %8.3f ms   ratio %.1fx\n", loaded, loaded / empty);
@@ -233,6 +244,7 @@ int main(int argc, char** argv) {
   std::printf("War, %d tanks, whole frame:              %8.3f ms   ratio %.1fx   (%d sprites, %d graphics drawn)\n", warTanks,
               war, war / empty, warStats.sprites, warStats.graphics);
   std::printf("War, %d tanks, drawing alone:            %8.3f ms   ratio %.1fx\n", warTanks, warDraw, warDraw / empty);
+  std::printf("menu (SampleScene), whole frame:         %8.3f ms   ratio %.1fx\n", menu, menu / empty);
   std::printf("peak memory: %.1f MiB before the worlds, %.1f MiB with the Demo scene and its music\n", startKiB / 1024.0,
               demoKiB / 1024.0);
   return 0;

@@ -6,6 +6,7 @@
 #include "account/player_record.h"
 #include "platform/cloud/cloud_services.h"
 #include "platform/net/room_service.h"
+#include "platform/store/memory_credential_store.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/toggle.h"
@@ -33,8 +34,11 @@ void Empty(Ref<InputField>& field) {
 }  // namespace
 
 RememberedSignIn& AccountManager::Remembered() {
-  // One per machine: the menu reload brings a new manager, not a new device.
-  return world().Service<RememberedSignIn>(world().log());
+  // One per machine: the menu reload brings a new manager, not a new device. Opened on first
+  // use, so a run that never signs in never asks for the keyring.
+  if (auto* kept = world().FindService<RememberedSignIn>()) return *kept;
+  if (world().FindService<UserSignInStores>()) return world().Service<RememberedSignIn>(world().log());
+  return world().Service<RememberedSignIn>(world().log(), std::filesystem::path(), std::make_unique<MemoryCredentialStore>());
 }
 
 void AccountManager::HideWaitScreen() {

@@ -15,7 +15,7 @@ struct LevelTable {
   std::function<SpriteRef(int)> badgeOf;
   // 0 while no match controller is registered.
   static int GetLevel(World& world, int xp);
-  // The badge of entry `level` of the table; none outside it.
+  // The badge of entry `level` of the table; the top level wears the last one.
   static SpriteRef Badge(World& world, int level);
 };
 

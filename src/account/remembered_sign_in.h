@@ -12,13 +12,18 @@ namespace zirh {
 
 class Log;
 
+// Put in a world by the program: its sign-in is remembered in the user's settings file and the
+// platform's credential store. Worlds without it (tests) remember for the run only.
+struct UserSignInStores {};
+
 class RememberedSignIn {
  public:
   // The credential store's entry for the game's account password.
   static constexpr const char* PasswordEntry = "zirh-account-password";
 
-  // The user's settings file and the platform's credential store.
+  // The user's settings file and the platform's credential store: the program's own.
   explicit RememberedSignIn(Log& log);
+  // An empty settings path keeps the e-mail and the toggle for this run only.
   RememberedSignIn(Log& log, std::filesystem::path settingsFile, std::unique_ptr<CredentialStore> credentials);
 
   std::string LastEmail() const { return settings_.GetString("LastEmail"); }

@@ -16,6 +16,9 @@ class AllyTankHeal : public Component {
 
  protected:
   void OnTriggerStay(Collider2D& other) override;
+
+ private:
+  double healedAt_ = -1;  // the game time of the physics step of the last repair
 };
 
 }  // namespace zirh

@@ -17,6 +17,7 @@
 #include "app/input_script.h"
 #include "app/online_flow.h"
 #include "app/stop_signals.h"
+#include "account/remembered_sign_in.h"
 #include "lobby/launcher.h"
 #include "match/launch_choice.h"
 #include "platform/audio/audio.h"
@@ -91,8 +92,9 @@ int RunGame(const AppOptions& o) {
 
   if (!o.tank.empty() || !o.bullet.empty()) world.Service<LaunchChoice>() = LaunchChoice{o.tank, o.bullet};
   world.Service<AutopilotSetting>().enabled = o.autopilot;
-  // The player's display choices live in the user's settings file.
+  // The player's display choices and remembered sign-in live in the user's settings file.
   world.Service<DisplaySettings>(SettingsStore::DefaultPath());
+  world.Service<UserSignInStores>();
   RoomService& room = RoomService::Of(world);
   if (!o.nick.empty()) room.SetNickName(o.nick);
 

@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody_2d.h"
 #include "vocabulary/combat_vocabulary.h"
 #include "platform/scene/type_builder.h"
+#include "platform/scene/world.h"
 
 namespace zirh {
 
@@ -21,6 +22,11 @@ void Munition::OnCreate() {
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   rb = Ref<Rigidbody2D>(GetComponent<Rigidbody2D>());
   launchTime_ = world().clock().time();
+  // Copies on the other machines learn the shooter from the spawn data; the firing machine's
+  // factory sets it again right after.
+  int shooterId = 0;
+  if (PV && !PV->instantiationData.empty() && ValueAs(PV->instantiationData[0], shooterId))
+    if (NetworkView* shooter = RoomService::Of(world()).Find(shooterId)) owner = Ref<Transform>(&shooter->transform());
 }
 
 bool Munition::IsLauncher(const GameObject& object) const {
@@ -28,6 +34,22 @@ bool Munition::IsLauncher(const GameObject& object) const {
   for (const Transform* t = &object.transform(); t; t = t->parent())
     if (t == owner.get()) return true;
   return false;
+}
+
+Transform* Munition::NearestShooter(World& world, Vec3 at, float range) {
+  Transform* nearest = nullptr;
+  float best = range * range;
+  for (GameObject* object : world.RootObjects()) {
+    const Munition* munition = object->GetComponent<Munition>();
+    if (!munition || !munition->owner || object->pendingDestroy()) continue;
+    const Vec3 p = object->transform().position();
+    const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+    if (d <= best) {
+      best = d;
+      nearest = munition->owner.get();
+    }
+  }
+  return nearest;
 }
 
 void Munition::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }

@@ -11,6 +11,7 @@
 namespace zirh {
 
 class Rigidbody2D;
+class World;
 
 class Munition : public Component {
   ZIRH_COMPONENT(Munition)
@@ -20,6 +21,7 @@ class Munition : public Component {
   float lifeTime = 5;
   // Set by the factory on the firing machine; the other machines' copies keep the template's.
   float damage = 0;
+  // The unit that fired: on every machine, from the spawn data.
   Ref<Transform> owner;
   std::string ownerTag;
 
@@ -28,6 +30,11 @@ class Munition : public Component {
   static constexpr double kLauncherGrace = 0.5;
   // The object (or a part of it) is the unit that fired this munition, within the grace.
   bool IsLauncher(const GameObject& object) const;
+
+  // The shooter of the munition in flight nearest to `at` within `range`, or none. A machine that
+  // did not fire learns of a kill from the damage, which comes with the removal of the shell's
+  // copy, before that copy has touched anything: the copy still in the air names the killer.
+  static Transform* NearestShooter(World& world, Vec3 at, float range);
 
   // Spawns one of the three large explosions, drawn at random, over the room service.
   void SpawnExplosion(Vec3 at);

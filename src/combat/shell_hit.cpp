@@ -42,6 +42,9 @@ Damageable* ShellHit::Damage(GameObject& victim, bool& killed) const {
 bool ShellHit::OnPlayer(GameObject& victim) const {
   Damageable* tank = Damageable::Of(victim);
   if (!tank) return true;
+  // The allies' guns (a player's bot among them) fight beside the players: their shells burst
+  // on a player's tank that stands in the way without hurting it.
+  if (FiredByAlly()) return false;
   // Judged before the damage: the owned tank decides its death inside TakeDamage and the line
   // must name the killer first. Every copy names the shooter to the tank: the death camera lives
   // on the victim's machine, which is not always the one that fired.
@@ -140,6 +143,8 @@ void ShellHit::Pay(const Reward& reward) const {
 bool ShellHit::FiredByPlayer() const {
   return munition_.ownerTag == Tags::Player && owned() && !RoomService::Of(world_).offlineMode();
 }
+
+bool ShellHit::FiredByAlly() const { return munition_.ownerTag == Tags::AllyTank || munition_.ownerTag == Tags::AllyTurret; }
 
 bool ShellHit::FiredByBot() const {
   if (munition_.ownerTag != Tags::AllyTank || !munition_.owner || RoomService::Of(world_).offlineMode()) return false;

@@ -60,6 +60,8 @@ class ShellHit {
   // Adds the reward to the record of the account signed in here, online only.
   void Pay(const Reward& reward) const;
   bool FiredByPlayer() const;
+  // By an ally tank or turret, bots included; the owner tag tells it on the firing machine only.
+  bool FiredByAlly() const;
   bool FiredByBot() const;
 
   ShellMunition& munition_;

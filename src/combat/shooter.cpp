@@ -16,6 +16,14 @@ void Shooter::Describe(TypeBuilder<Shooter>&) {}
 ZIRH_REGISTER_COMPONENT(Shooter, Component)
 
 namespace {
+// The spawn data of a munition: the view id of the unit that fired it, so every machine's copy
+// knows its shooter (the death camera on the victim's machine turns to it).
+Values ShooterData(Transform* owner) {
+  if (!owner) return {};
+  auto* view = owner->gameObject().GetComponentInParent<NetworkView>();
+  return view ? Values{Value(int32_t{view->ViewID()})} : Values{};
+}
+
 // The launch: the speed times the physics step, applied once along the munition's facing.
 void Launch(GameObject& munition, float speed) {
   if (auto* body = munition.GetComponent<Rigidbody2D>()) {
@@ -36,7 +44,7 @@ void ReportMissing(GameObject& spawned, const char* component) {
 GameObject* Shooter::Shoot(const std::string& _name, Transform& point, float _damage, float _speed, float _spread,
                            Transform* _owner) {
   float s = world().random().Range(-_spread, _spread);
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation() + s);
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation() + s, ShooterData(_owner));
   if (!spawned) return nullptr;
   if (_damage != 0) {
     auto* shell = spawned->GetComponent<Bullet>();
@@ -57,7 +65,7 @@ GameObject* Shooter::Shoot(const std::string& _name, Transform& point, float _da
 
 GameObject* Shooter::Missile(const std::string& _name, Transform& point, float _damage, float _speed,
                              float _rotateSpeed, const TagList& _targetTags, float _missileRange, Transform* _owner) {
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation());
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation(), ShooterData(_owner));
   if (!spawned) return nullptr;
   auto* missile = spawned->GetComponent<zirh::Missile>();
   if (!missile) { ReportMissing(*spawned, "Missile"); return spawned; }
@@ -73,7 +81,7 @@ GameObject* Shooter::Missile(const std::string& _name, Transform& point, float _
 
 GameObject* Shooter::Penetrator(const std::string& _name, Transform& point, float _damage, float _speed,
                                 const TagList& _targetTags, Transform* _owner) {
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation());
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation(), ShooterData(_owner));
   if (!spawned) return nullptr;
   auto* shell = spawned->GetComponent<zirh::Penetrator>();
   if (!shell) { ReportMissing(*spawned, "Penetrator"); return spawned; }
@@ -88,7 +96,7 @@ GameObject* Shooter::Penetrator(const std::string& _name, Transform& point, floa
 
 GameObject* Shooter::Atom(const std::string& _name, Transform& point, float _damage, float _range, float _delay,
                           const TagList& _targetTags, Transform* _owner) {
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), 0);
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), 0, ShooterData(_owner));
   if (!spawned) return nullptr;
   auto* bomb = spawned->GetComponent<zirh::Atom>();
   if (!bomb) { ReportMissing(*spawned, "Atom"); return spawned; }

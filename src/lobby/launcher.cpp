@@ -3,6 +3,7 @@
 #include "lobby/launcher.h"
 
 #include <cstdio>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -326,10 +327,11 @@ void Launcher::CreateRoom() {
     return;
   }
   if (!roomNameInputField) return;
+  drawnRoomName_.clear();
   if (roomNameInputField->text.empty()) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%03d", world().random().Range(100, 1000));
-    roomNameInputField->SetText("Yeni Oda " + std::string(digits));
+    drawnRoomName_ = DrawRoomName();
+    roomNameRedraws_ = 3;
+    roomNameInputField->SetText(drawnRoomName_);
   }
   std::string name = roomNameInputField->text;
   roomNameInputField->SetText("");
@@ -337,7 +339,22 @@ void Launcher::CreateRoom() {
   InLobby([this, name] { RoomService::Of(world()).CreateRoom(name); });
 }
 
-void Launcher::OnCreateRoomFailed(int, const std::string&) {
+std::string Launcher::DrawRoomName() {
+  static std::mt19937 names{std::random_device{}()};
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", std::uniform_int_distribution<int>(100, 999)(names));
+  return "Yeni Oda " + std::string(digits);
+}
+
+void Launcher::OnCreateRoomFailed(int code, const std::string&) {
+  // The player typed no name, so any free one will do.
+  if (code == static_cast<int>(RoomErrorCode::NameInUse) && !drawnRoomName_.empty() && roomNameRedraws_ > 0) {
+    --roomNameRedraws_;
+    drawnRoomName_ = DrawRoomName();
+    RoomService::Of(world()).CreateRoom(drawnRoomName_);
+    return;
+  }
+  drawnRoomName_.clear();
   OpenMenu("PlayMenu");
   if (PopUp* popUp = PopUp::Instance(world())) popUp->CouldntCreateRoom();
 }

@@ -122,6 +122,9 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   void OnDestroy() override;
 
  private:
+  // "Yeni Oda " and three digits, drawn from the device's entropy rather than the match's seeded
+  // stream: two fresh runs with one seed would otherwise meet each other's rooms.
+  static std::string DrawRoomName();
   // Connects with the current nick name and remembers it.
   bool Connect();
   bool Offline() const;
@@ -149,6 +152,10 @@ class Launcher : public Component, public RoomCallbacks, public MatchEntry {
   std::function<void()> afterReconnect_;
   bool reconnecting_ = false;
   bool versionRefused_ = false;  // the room server refused our version at the hello
+  // A name drawn for an empty room name field: a taken one is drawn again a few times before
+  // the player hears of it.
+  std::string drawnRoomName_;
+  int roomNameRedraws_ = 0;
 };
 
 }  // namespace zirh

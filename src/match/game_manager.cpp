@@ -78,6 +78,7 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Operation("OnFailedToConnectToServer", &GameManager::OnFailedToConnectToServer)
       .Rpc("RPC_UpdateEnemyCount", &GameManager::RPC_UpdateEnemyCount)
       .Rpc("RPC_UpdateAllyCount", &GameManager::RPC_UpdateAllyCount)
+      .Rpc("RPC_ShareCounts", &GameManager::RPC_ShareCounts)
       .Rpc("RPC_SendMessage", &GameManager::RPC_SendMessage)
       .Rpc("RPC_SendLvlUpMessage", &GameManager::RPC_SendLvlUpMessage)
       .Rpc("RPC_LeftMessage", &GameManager::RPC_LeftMessage)
@@ -93,7 +94,7 @@ void GameManager::OnCreate() {
   world().SetInstance(this);
   // The tutorial pages live below this folder; they reach the flag through this hook.
   world().Service<TutorialEnd>().raiseMissionText = [self = Ref<GameManager>(this)] {
-    if (self) self->showMissionText = true;
+    if (self && !self->missionAnnounced) self->showMissionText = true;
   };
   // The account side reads levels through the live controller of the moment of the read.
   LevelTable& levels = world().Service<LevelTable>();
@@ -104,8 +105,10 @@ void GameManager::OnCreate() {
   };
   levels.badgeOf = [w](int level) {
     GameManager* gm = Instance(*w);
-    if (!gm || level < 0 || level >= static_cast<int>(gm->Level.Levels.size())) return SpriteRef{};
-    return gm->Level.Levels[static_cast<size_t>(level)].sprite;
+    if (!gm || level < 0 || gm->Level.Levels.empty()) return SpriteRef{};
+    // The top level, past the last threshold, wears the last badge.
+    const size_t entry = std::min(static_cast<size_t>(level), gm->Level.Levels.size() - 1);
+    return gm->Level.Levels[entry].sprite;
   };
 }
 
@@ -166,13 +169,29 @@ void GameManager::UpdateAllyCount(int amount) {
 }
 
 void GameManager::RPC_UpdateEnemyCount(int amount) {
+  if (HeldByAwaitedCounts()) return;
   enemyCount += amount;
   RefreshCountText();
   TestMatchEnd();
 }
 
 void GameManager::RPC_UpdateAllyCount(int amount) {
+  if (HeldByAwaitedCounts()) return;
   allyCount += amount;
+  RefreshCountText();
+}
+
+bool GameManager::HeldByAwaitedCounts() const {
+  return countsFrom_ != 0 && RoomService::Of(world()).rpcSender() == countsFrom_;
+}
+
+void GameManager::RPC_ShareCounts(int actor, int allies, int enemies) {
+  if (countsFrom_ == 0 || actor != RoomService::Of(world()).localActor()) return;
+  countsFrom_ = 0;
+  // On top of what came from the others and this machine's own units since the join. No end
+  // test: a match the joiner missed the end of is not won or lost by its arrival.
+  allyCount += allies;
+  enemyCount += enemies;
   RefreshCountText();
 }
 
@@ -326,11 +345,24 @@ void GameManager::LeaveMatch() {
 void GameManager::RefreshWaitingText() {
   if (!waitingForPlayers) return;
   RoomService& room = RoomService::Of(world());
-  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.IsMasterClient() && room.PlayerList().size() < 2;
+  // Only an open room can still fill: a match started alone (the room closed) or offline waits
+  // for nobody.
+  const bool alone = inGame && !room.offlineMode() && room.InRoom() && room.roomIsOpen() && room.IsMasterClient() &&
+                     room.PlayerList().size() < 2;
   waitingForPlayers->SetActive(alone);
 }
 
-void GameManager::OnPlayerEnteredRoom(const Player&) { RefreshWaitingText(); }
+void GameManager::OnJoinedRoom() {
+  RoomService& room = RoomService::Of(world());
+  countsFrom_ = room.offlineMode() || room.IsMasterClient() ? 0 : room.masterClientActor();
+}
+
+void GameManager::OnPlayerEnteredRoom(const Player& player) {
+  RefreshWaitingText();
+  RoomService& room = RoomService::Of(world());
+  if (PV && room.IsMasterClient())
+    PV->RPC(&GameManager::RPC_ShareCounts, RpcTarget::All, player.actorNumber, allyCount, enemyCount);
+}
 
 void GameManager::CountOutDeparted(int ownerActor, bool ally) {
   const auto players = RoomService::Of(world()).PlayerList();
@@ -356,7 +388,11 @@ void GameManager::OnPlayerLeftRoom(const Player& player) {
   RefreshWaitingText();
 }
 
-void GameManager::OnMasterClientSwitched(const Player&) { RefreshWaitingText(); }
+void GameManager::OnMasterClientSwitched(const Player&) {
+  // A host who left before answering never will: his calls count from here on.
+  countsFrom_ = 0;
+  RefreshWaitingText();
+}
 
 void GameManager::OnLeftRoom() {
   if (waitingForPlayers) waitingForPlayers->SetActive(false);
@@ -446,10 +482,12 @@ Sequence GameManager::CheckConnectionLost() {
 
 // --- levels and missions ---------------------------------------------------------------------
 
+// Experience past the last threshold keeps the last level: falling back to 0 would strip a
+// veteran's badge and make the next read look like a level lost.
 int GameManager::GetLevel(int xp) const {
   for (size_t i = 0; i < Level.Levels.size(); ++i)
     if (Level.Levels[i].requiredExp > xp) return static_cast<int>(i);
-  return 0;
+  return static_cast<int>(Level.Levels.size());
 }
 
 std::string_view GameManager::MissionText(std::string_view scene) {
@@ -473,6 +511,7 @@ std::string_view GameManager::MissionText(std::string_view scene) {
 }
 
 Sequence GameManager::AnnounceMission() {
+  missionAnnounced = true;
   co_await Wait(1);
   if (MissionPopUp) MissionPopUp->SetActive(true);
   if (MissionPopUpText)

@@ -54,7 +54,7 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<GameObject> OfflineWinPopUp;
   Ref<GameObject> ConnectionLostNotice;
   Ref<GameObject> dieText;
-  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in the room.
+  // "Oyuncular bekleniyor..." on the room host's screen while nobody else is in its open room.
   Ref<GameObject> waitingForPlayers;
   Ref<Text> dieTextView;
   int enemyCount = 0;
@@ -64,6 +64,8 @@ class GameManager : public Component, public RoomCallbacks {
   Ref<Base> allyBase;
   std::string botText;
   bool showMissionText = false;
+  // The mission was announced in this match: a tutorial closed later does not repeat it.
+  bool missionAnnounced = false;
   bool chatOpen = false;
   bool inGame = false;
   bool connectionLost = false;
@@ -82,7 +84,8 @@ class GameManager : public Component, public RoomCallbacks {
   // Every copy of the ally base tells this when it falls: on "BaseDefense" the match is lost at
   // once on every machine.
   void BaseFell();
-  // The level number of an experience total: the first entry that needs more, or 0.
+  // The level number of an experience total: the first entry that needs more, or the last
+  // level (the table's length) past every threshold.
   int GetLevel(int xp) const;
   // The mission text of a map, empty for maps without one.
   static std::string_view MissionText(std::string_view scene);
@@ -130,6 +133,7 @@ class GameManager : public Component, public RoomCallbacks {
   void RefreshWaitingText();
 
   // RoomCallbacks
+  void OnJoinedRoom() override;
   void OnPlayerEnteredRoom(const Player& player) override;
   void OnPlayerLeftRoom(const Player& player) override;
   void OnMasterClientSwitched(const Player& newMaster) override;
@@ -139,6 +143,8 @@ class GameManager : public Component, public RoomCallbacks {
 
   void RPC_UpdateEnemyCount(int amount);
   void RPC_UpdateAllyCount(int amount);
+  // The room host's counts for the player who has just joined (actor); the others ignore it.
+  void RPC_ShareCounts(int actor, int allies, int enemies);
   void RPC_SendMessage(std::string user, std::string message);
   void RPC_SendLvlUpMessage(std::string user, std::string level, std::string money);
   void RPC_LeftMessage(std::string user);
@@ -170,6 +176,12 @@ class GameManager : public Component, public RoomCallbacks {
     double removedAt;
   };
   std::vector<DepartedUnit> departedUnits_;
+  // A joiner missed the count calls made before it came: the room host answers its arrival with
+  // its counts, which hold every call the host made until then. So until that answer the host's
+  // own calls are left out here; everybody else's count as they come. 0 when nothing is awaited.
+  int countsFrom_ = 0;
+  // A count call the awaited answer already holds.
+  bool HeldByAwaitedCounts() const;
 };
 
 }  // namespace zirh

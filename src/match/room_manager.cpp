@@ -118,6 +118,7 @@ void RoomManager::StartGame() {
     gm->inGame = true;
     gm->RefreshWaitingText();
     // Every match opens with its map's mission; the local tank picks the flag up on its first frames.
+    gm->missionAnnounced = false;
     gm->showMissionText = true;
   }
 }

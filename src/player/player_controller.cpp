@@ -9,6 +9,7 @@
 #include "account/player_record.h"
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
+#include "combat/munition.h"
 #include "match/game_manager.h"
 #include "platform/input/input.h"
 #include "platform/net/room_service.h"
@@ -155,7 +156,12 @@ void PlayerController::SpawnBot() {
   if (!PV || !PV->IsMine() || !botIndicator || world().activeSceneName() == Scenes::Bushes) return;
   std::string_view bot = BotTemplateFor(currentTank);
   if (bot.empty()) return;
-  Vec3 at = transform().position() + Vec3{1, 1, 0};
+  // Behind the tank's right side, out of the line of the first shots, which a bot placed ahead
+  // took; and within its stop distance of the tank, so that its first order ("Beni takip et.")
+  // does not drive it into the tank it already stands by.
+  constexpr float kBotSide = 0.7f, kBotBack = 0.7f;
+  const Transform& t = transform();
+  Vec3 at = t.position() + t.right() * kBotSide - t.up() * kBotBack;
   GameObject* spawned = RoomService::Of(world()).Instantiate(std::string(bot), at, 0);
   myBot = Ref<GameObject>(spawned);
   if (!spawned) return;
@@ -454,8 +460,18 @@ void PlayerController::RPC_Heal(float heal) {
   ApplyHeal(heal);
 }
 
+namespace {
+// How far the killing shell's copy may still be from the tank: it trails the firing machine's
+// shell by the network's delay.
+constexpr float kKillerShellReach = 15;
+}  // namespace
+
 void PlayerController::Die() {
   if (isDrop || isUsingAutoTurret) ForceStopDrop();  // a ride or a carried turret ends with the tank
+  // Killed by another machine's shell: its copy here, still flying, knows the shooter.
+  if (deathCam && !deathCam->killer)
+    if (Transform* shooter = Munition::NearestShooter(world(), transform().position(), kKillerShellReach))
+      KilledBy(shooter);
   if (gameObject().CompareTag(Tags::EnemyTank))
     RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
   // The bot counts itself out when it dies, in its next physics step, now its player is gone.

@@ -50,8 +50,9 @@ struct AccountSignInTest : ::testing::Test {
     world.reset();
     std::filesystem::remove_all(dir);
   }
-  // One run of the game's menu, on this device's settings and credentials.
-  AccountManager& Run(int backendPort = 0) {
+  // One run of the game's menu, on this device's settings and credentials (or, without
+  // deviceStores, on whatever the world picks for itself).
+  AccountManager& Run(int backendPort = 0, bool deviceStores = true) {
     world = std::make_unique<World>(ProjectContent(), 1, "machine");
     world->log().echo = false;
     CloudSettings settings;
@@ -60,7 +61,7 @@ struct AccountSignInTest : ::testing::Test {
     CloudServices::Of(*world).Configure(settings);
     std::unique_ptr<CredentialStore> store =
         UnderKeyring() ? CredentialStore::Open(&world->log()) : std::make_unique<SharedStore>(&memory);
-    world->Service<RememberedSignIn>(world->log(), dir / "settings.json", std::move(store));
+    if (deviceStores) world->Service<RememberedSignIn>(world->log(), dir / "settings.json", std::move(store));
     world->LoadSceneNow("SampleScene");
     world->Frame(0.02f);
     AccountManager& am = *AccountManager::Instance(*world);
@@ -169,6 +170,23 @@ TEST_F(AccountSignInTest, RememberMeFillsTheFormOnTheNextRunUntilSignOut) {
   EXPECT_EQ(am.emailLoginField->text, "ayse@example.com");
   EXPECT_EQ(am.passwordLoginField->text, "");
   EXPECT_FALSE(am.rememberToggle->isOn);
+}
+
+// A world the program did not set up (a test's) keeps the remembered sign-in for its run and
+// leaves the user's settings folder alone.
+TEST_F(AccountSignInTest, WorldsWithoutTheUsersStoresRememberInMemory) {
+  const std::filesystem::path config = dir / "user-config";
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  AccountManager& am = Run(0, false);
+  Register(am, "Ayse", "ayse@example.com", "correct-horse");
+  SignIn(am, "ayse@example.com", "correct-horse", true);
+  EXPECT_TRUE(SignedIn()) << PopUpText();
+  EXPECT_EQ(world->Service<RememberedSignIn>(world->log()).LastEmail(), "ayse@example.com");
+  EXPECT_FALSE(std::filesystem::exists(config)) << "the user's settings folder was written";
+  if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(AccountSignInTest, UsernamesKeepOnlyAsciiLettersAndDigits) {

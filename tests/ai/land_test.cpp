@@ -3,6 +3,7 @@
 
 #include "ai/ai_fixture.h"
 #include "ai/ally_tank.h"
+#include "platform/physics/circle_collider_2d.h"
 #include "platform/widgets/text.h"
 
 namespace zirh::test {
@@ -58,6 +59,20 @@ TEST_F(LandTest, ALastBitOfCounterAllowsOneMoreStepThenNone) {
   EXPECT_LT(land->effectCount, 0);
   EXPECT_NEAR(a.currentHealth, 2 + 0.02f * a.healthMultiplier, 1e-4);
   EXPECT_EQ(land->effectCountText->text, "0");
+}
+
+// A tank whose body carries two colliders (a hull and a trigger, as the player's tank has) is
+// reported once for each: it still repairs once a step.
+TEST_F(LandTest, ATankWithTwoCollidersOnTheLandRepairsOnceAStep) {
+  Start();
+  AllyTank& a = Ally({0, 0}, 2);
+  auto& second = a.gameObject().AddComponent<CircleCollider2D>();
+  second.SetRadius(0.5f);
+  world->Frame(0.02f);
+  const float health = a.currentHealth, count = land->effectCount;
+  world->RunFor(2);
+  EXPECT_NEAR(a.currentHealth - health, 2 * a.healthMultiplier, 0.03);
+  EXPECT_NEAR(count - land->effectCount, 2 * a.healthMultiplier, 0.03);
 }
 
 }  // namespace zirh::test

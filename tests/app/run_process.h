@@ -3,7 +3,9 @@
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,13 +22,24 @@ struct ProcessResult {
   std::string out, err;
 };
 
+// The environment that keeps a test's program off the user's own settings and keyring: a fresh
+// settings folder (a command may still name its own), and no session bus outside the test
+// run's private keyring session.
+inline std::string PrivateStores(const std::string& configDir) {
+  std::string env = "export XDG_CONFIG_HOME=" + configDir + "; ";
+  if (!std::getenv("ZIRH_IN_KEYRING_SESSION")) env += "export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent; ";
+  return env;
+}
+
 // The command runs under /bin/sh; quote its arguments.
 inline ProcessResult RunProcess(const std::string& command) {
   char errPath[] = "/tmp/zirh-test-err-XXXXXX";
   int fd = mkstemp(errPath);
   if (fd >= 0) close(fd);
+  char configDir[] = "/tmp/zirh-test-config-XXXXXX";
+  const bool ownConfig = mkdtemp(configDir) != nullptr;
   ProcessResult r;
-  FILE* pipe = popen((command + " 2>" + errPath).c_str(), "r");
+  FILE* pipe = popen(((ownConfig ? PrivateStores(configDir) : std::string()) + command + " 2>" + errPath).c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> buf;
   size_t n;
@@ -38,6 +51,8 @@ inline ProcessResult RunProcess(const std::string& command) {
   ss << in.rdbuf();
   r.err = ss.str();
   unlink(errPath);
+  std::error_code ec;
+  if (ownConfig) std::filesystem::remove_all(configDir, ec);
   return r;
 }
 

@@ -164,6 +164,9 @@ TEST_F(ProjectileTest, DamageAndExplosionByWhatWasHit) {
       {"Player", "Enemy/Tank", 3, true},   {"Player", "Enemy/Turret", 3, true},
       {"Player", "Ally/Tank", 3, true},    {"Player", "Ally/Turret", 3, true},
       {"Enemy/Tank", "Player", 3, true},   {"Enemy/Tank", "Base", 3, true},
+      {"Ally/Tank", "Player", 4, false},  // an ally's, a bot's among them, spares the players
+      {"Ally/Turret", "Player", 4, false},
+      {"Ally/Tank", "Ally/Tank", 3, true},
       {"Player", "Base", 4, false},  // players' shells do not hurt the base
       {"Player", "Player on the enemy side", 4, true},  // its tag names a kind of unit it is not
       {"Player", "Wall", 0, false},
@@ -217,7 +220,6 @@ TEST_F(ProjectileTest, KillfeedNamesTheKillerByOwnerTagAndOnlyTheRowsTheVictimAl
       {"Drop/Space-Ship", "Base", ""},
       {"Ally/Tank", "Base", ""},  // still hurts it
       {"Drop/Space-Ship", "Player", "Oyuncu | Drop | Oyuncu"},
-      {"Ally/Turret", "Player", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ownerTag + " on " + c.victim);

@@ -103,13 +103,12 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
         if (!Inside({float(x), float(y)}, cardRect, 4) && !Near(window.ReadPixel(x, y), bare[size_t(i)], 0.02f)) ++spilled;
     EXPECT_EQ(spilled, 0) << "pixels drawn outside the card";
 
-    // Every text stands out from what it is drawn on, well past the near-equal shades of an
-    // unreadable label (about 1.3:1): large or bold text by 2:1, the rest by 2.5:1.
+    // Every text reads on what it is drawn on: large or bold text by 3:1, the rest by 4.5:1.
     for (Text* text : panel->gameObject().GetComponentsInChildren<Text>()) {
       if (text->text.empty() || text->drawColor().a < 0.5f) continue;
       std::optional<Color> back = Backdrop(text->gameObject());
       ASSERT_TRUE(back) << text->gameObject().name << " is drawn on no image";
-      const float needed = text->fontSize >= 24 || text->fontStyle != FontStyle::Normal ? 2.0f : 2.5f;
+      const float needed = text->fontSize >= 24 || text->fontStyle != FontStyle::Normal ? 3.0f : 4.5f;
       for (auto& [colour, source] : InkOf(*text))
         EXPECT_GE(Contrast(colour, *back), needed) << text->gameObject().name << " '" << text->text << "' (" << source << ") on " << back->r << "," << back->g << "," << back->b;
     }

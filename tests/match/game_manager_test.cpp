@@ -1,9 +1,11 @@
 // The match controller: level lookup, head counts and count text, graphics setting, missions.
 #include "match/game_manager.h"
 
+#include "account/level_table.h"
 #include "game/game_fixture.h"
 #include "platform/render/camera.h"
 #include "platform/widgets/text.h"
+#include "ui/bestiary.h"
 
 namespace zirh::test {
 
@@ -15,8 +17,12 @@ TEST_F(GameFixture, GetLevelWalksTheTable) {
   for (int need : {100, 250, 450}) g->Level.Levels.push_back({{}, 10, need});
   struct Case {
     int xp, level;
-  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {249, 1}, {250, 2}, {449, 2}, {450, 0}, {10000, 0}};
+  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {249, 1}, {250, 2}, {449, 2}, {450, 3}, {10000, 3}};
   for (auto& c : cases) EXPECT_EQ(g->GetLevel(c.xp), c.level) << c.xp;
+  g->Level.Levels[1].sprite.name = "Middle";
+  g->Level.Levels[2].sprite.name = "Last";
+  EXPECT_EQ(LevelTable::Badge(*world, 1).name, "Middle");
+  EXPECT_EQ(LevelTable::Badge(*world, 3).name, "Last") << "the top level wears the last badge";
 }
 
 TEST_F(GameFixture, CountsTravelAsCallsAndShowTheCountText) {
@@ -68,6 +74,19 @@ TEST_F(GameFixture, EveryMapAnnouncesItsMissionAsTheMatchStarts) {
     EXPECT_EQ(gm()->MissionPopUpText->text, "<color=#00C0FF>Görev</color>\n" + std::string(GameManager::MissionText(map)));
     EXPECT_FALSE(GameManager::MissionText(map).empty());
   }
+}
+
+TEST_F(GameFixture, ClosingTheMatchTutorialDoesNotRepeatTheMission) {
+  Start("War");
+  world->RunFor(1.5);
+  ASSERT_TRUE(gm()->MissionPopUp->activeSelf()) << "the match opens with its mission";
+  world->RunFor(8);
+  ASSERT_FALSE(gm()->MissionPopUp->activeSelf());
+  // What the in-match tutorial does when it is finished or skipped.
+  world->Service<TutorialEnd>().raiseMissionText();
+  world->RunFor(1.5);
+  EXPECT_FALSE(gm()->MissionPopUp->activeSelf());
+  EXPECT_FALSE(gm()->showMissionText);
 }
 
 TEST_F(GameFixture, ProjectContentIsValid) {

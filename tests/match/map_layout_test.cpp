@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "ai/ai_tank.h"
+#include "ai/ally_tank.h"
 #include "ai/enemy_tank.h"
 #include "ai/enemy_turret.h"
 #include "game/game_fixture.h"
@@ -116,6 +117,9 @@ TEST_P(MapLayoutTest, EveryEnemyPickUpAndWaypointIsClearAndReachableFromTheSpawn
   ASSERT_NE(player, nullptr);
   const Vec2 spawn = Flat(player->transform().position());
   if (const Solid* s = Inside(spawn, 0.45f)) FAIL() << "the player spawns inside " << s->name;
+  for (GameObject* o : all)
+    if (auto* bot = o->GetComponent<AllyTank>(); bot && bot->isBot)
+      if (const Solid* s = Inside(Flat(o->transform().position()), 0.4f)) ADD_FAILURE() << "the bot spawns inside " << s->name;
   grid.FloodFrom(spawn);
 
   int checked = 0;

@@ -1,7 +1,8 @@
 // Every map drawn as the player first sees it, offline on the 1280x720 reference window: a ground
-// with texture and more than one kind of terrain in view, the player's tank in the middle, the
-// HUD over the world, and a moment later the mission in light text on its dark panel. With
-// ZIRH_SCREENSHOT_DIR set, each first picture is written there as <map>.png.
+// with texture and more than one kind of terrain in view, the player's tank in the middle with
+// its nametag readable above it, the HUD over the world, and a moment later the mission in light
+// text on its dark panel. With ZIRH_SCREENSHOT_DIR set, each first picture is written there as
+// <map>.png.
 #include <cstdlib>
 #include <map>
 
@@ -60,6 +61,17 @@ TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
       blue += c.b > c.r + 0.25f;
     }
   EXPECT_GT(blue, 20) << "no tank in the middle of the screen";
+
+  // Its nametag above it reads on any ground: light letters inside a dark ring.
+  int letters = 0, ring = 0;
+  for (int y = 272; y < 298; ++y)
+    for (int x = 590; x < 690; ++x) {
+      Color c = window.ReadPixel(x, y);
+      letters += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+      ring += c.r + c.g + c.b < 0.6f;
+    }
+  EXPECT_GT(letters, 30) << "the nametag's letters";
+  EXPECT_GT(ring, 30) << "the nametag's ring";
 
   // The HUD: the red fire button at the bottom right and the dark head count at the top.
   Color fire = window.ReadPixel(1130, 590);

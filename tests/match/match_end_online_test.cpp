@@ -79,6 +79,9 @@ TEST_F(MatchEndOnlineTest, VictoryTakesEverybodyToResultsAndPaysOncePerMachine) 
     EXPECT_TRUE(NeverDestroy::Instance(*m->world)->LeftRoom);
     EXPECT_FALSE(m->gm()->inGame);
     EXPECT_TRUE(m->room().InRoom()) << "the results scene is still shared";
+    // The results screen is spawned over the room, so every copy must be reachable.
+    for (auto& r : m->world->log().records())
+      EXPECT_EQ(r.text.find("has no NetworkView"), std::string::npos) << m->world->name() << ": " << r.text;
   }
   SettleRequests();
   EXPECT_EQ(Money(a, uidA), "100");

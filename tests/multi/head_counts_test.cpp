@@ -1,13 +1,17 @@
 // The head counts in a room of three: a player who leaves takes his tank and bot out of the ally
-// count on every other machine, whether a guest or the room host leaves, and the counts stay equal
-// to the units alive on each machine.
+// count on every other machine, whether a guest or the room host leaves; a player who joins during
+// the match starts from the room's counts; and the counts stay equal to the units alive on each
+// machine.
 #include "multi/multi_fixture.h"
 
 #include "game/unit_census.h"
+#include "platform/widgets/text.h"
+#include "vocabulary/combat_vocabulary.h"
 
 namespace zirh::test {
 
 struct HeadCountsTest : MultiFixture {
+  explicit HeadCountsTest(LinkConditions link = {}) : MultiFixture(Config(2000), link) {}
   Machine* host = nullptr;
   Machine* first = nullptr;
   Machine* second = nullptr;
@@ -57,6 +61,45 @@ TEST_F(HeadCountsTest, WhenTheHostLeavesTheMapUnitsStayCountedAndOnlyHisOwnGo) {
   bot->TakeDamage(100);
   RunFor(0.5);
   for (Machine* m : {first, second}) EXPECT_EQ(m->gm()->allyCount, allies - 3) << m->world->name();
+}
+
+// Every message takes three frames, so the host's count calls cross the joiner's arrival.
+struct LaggyHeadCountsTest : HeadCountsTest {
+  LaggyHeadCountsTest() : HeadCountsTest(LinkConditions{.latencyMs = 60}) {}
+};
+
+TEST_F(LaggyHeadCountsTest, APlayerWhoJoinsDuringTheMatchStartsFromTheRoomsCounts) {
+  // Deaths before the join, on the host's side and a guest's, so the counts are no longer the map's.
+  auto* enemy = host->Find<EnemyTank>();
+  auto* bot = first->Find<AllyTank>(first->room().localActor());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(bot, nullptr);
+  enemy->TakeDamage(100);
+  bot->TakeDamage(100);
+  RunFor(1);
+  const int allies = host->gm()->allyCount, enemies = host->gm()->enemyCount;
+
+  // The joiner comes from the menu, as a player does, and the host's side keeps counting (a boss
+  // summoning, frame after frame) while the join and the host's answer are on their way: no count
+  // call in flight may be lost or doubled.
+  Machine& late = AddMachine("Geç Gelen", {}, [](World& w) { w.LoadSceneNow("SampleScene"); });
+  late.world->Frame(0.02f);
+  late.room().JoinRoom("Oda");
+  constexpr int kSummoned = 10;
+  for (int i = 0; i < kSummoned; ++i, Step())
+    host->room().Instantiate(std::string(Templates::SummonedEnemy), {8.0f + i, 0, 0}, 0);
+  ASSERT_TRUE(Until([&] { return late.notes.Saw("joined"); }));
+  RunFor(1.5);
+  EXPECT_EQ(late.world->activeSceneName(), "War");
+  EXPECT_EQ(host->gm()->allyCount, allies + 2) << "the joiner's tank and bot";
+  EXPECT_EQ(host->gm()->enemyCount, enemies + kSummoned);
+  ExpectCountsMatchTheUnits({host, first, second, &late}, "after a player joined");
+  EXPECT_EQ(late.gm()->enemyCountText->text, std::to_string(allies + 2) + " vs " + std::to_string(enemies + kSummoned));
+
+  // From then on every death reaches the joiner like everybody else.
+  if (auto* other = host->Find<EnemyTank>()) other->TakeDamage(100);
+  RunFor(1);
+  ExpectCountsMatchTheUnits({host, first, second, &late}, "after a death seen by all four");
 }
 
 }  // namespace zirh::test

@@ -32,9 +32,9 @@ struct MenuRoadTest : MultiFixture {
   ~MenuRoadTest() override { std::filesystem::remove_all(dir); }
 
   // A game started as a player starts it: "Loading", then the menu, pointed at our servers.
-  Machine& Boot(const std::string& name) {
+  Machine& Boot(const std::string& name, uint64_t seed = 0) {
     auto m = std::make_unique<Machine>();
-    m->world = std::make_unique<World>(MultiContent(), machines_.size() + 1, name);
+    m->world = std::make_unique<World>(MultiContent(), seed ? seed : machines_.size() + 1, name);
     World& w = *m->world;
     w.log().echo = false;
     CloudSettings cloud;
@@ -145,6 +145,23 @@ TEST_F(MenuRoadTest, TwoPlayersRegisterMeetInARoomAndPlayAMap) {
   ASSERT_TRUE(Wait([&] { return a.world->activeSceneName() == "SampleScene" && b.room().IsMasterClient(); }));
   EXPECT_EQ(b.world->activeSceneName(), "Defend");
   ASSERT_TRUE(Wait([&] { return b.FindAll<PlayerController>().size() == 1; }));
+}
+
+// Runs started with one seed (a replay, a script) still create rooms of their own from an empty
+// name field: the second never meets the first one's name.
+TEST_F(MenuRoadTest, EmptyRoomNamesDoNotFollowTheMatchSeed) {
+  ASSERT_TRUE(backend.Started());
+  Machine& a = Boot("A", 7);
+  Machine& b = Boot("B", 7);
+  Register(a, "Ayse");
+  Register(b, "Burak");
+  for (Machine* m : {&a, &b}) {
+    Click(*m, "Menu/Title/Play");
+    Click(*m, "Menu/PlayMenu/Create");
+    ASSERT_TRUE(Wait([&] { return Shown(*m, "Menu/Room"); })) << m->world->name() << " has no room";
+  }
+  EXPECT_NE(a.room().roomName(), b.room().roomName());
+  EXPECT_EQ(b.room().roomName().rfind("Yeni Oda ", 0), 0u) << b.room().roomName();
 }
 
 }  // namespace zirh::test

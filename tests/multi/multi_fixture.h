@@ -78,7 +78,9 @@ class MultiFixture : public ::testing::Test {
  protected:
   static constexpr uint16_t kPort = 47770;
   explicit MultiFixture(int maxPlayers = 2000) : MultiFixture(Config(maxPlayers)) {}
-  explicit MultiFixture(server::RoomServerConfig config) : serverTransport_(net_), server_(config, serverTransport_) {
+  // `link`: the network's delays and faults, exact and instant by default.
+  explicit MultiFixture(server::RoomServerConfig config, LinkConditions link = {})
+      : net_(link), serverTransport_(net_), server_(config, serverTransport_) {
     std::string error;
     EXPECT_TRUE(server_.Start(error)) << error;
   }

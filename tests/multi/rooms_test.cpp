@@ -194,6 +194,33 @@ TEST_F(RoomsTest, ClosedRoomRefusesAJoin) {
   EXPECT_FALSE(b.room().InRoom());
 }
 
+TEST_F(RoomsTest, HostWaitsForPlayersOnlyWhileItsOpenRoomCanStillFill) {
+  auto waiting = [](Machine& m) {
+    const Ref<GameObject>& text = m.gm()->waitingForPlayers;
+    return text && text->activeInHierarchy();
+  };
+  Machine& a = Host("Oda", "War");
+  RunFor(0.5);
+  ASSERT_TRUE(a.gm()->waitingForPlayers);
+  EXPECT_TRUE(waiting(a)) << "alone in an open room";
+  Machine& b = Guest("Misafir");
+  Step(5);
+  EXPECT_FALSE(waiting(a));
+  EXPECT_FALSE(waiting(b)) << "only the host waits";
+  b.room().LeaveRoom();
+  RunFor(0.5);
+  EXPECT_TRUE(waiting(a)) << "alone again";
+
+  // Started alone: the room was closed before the map, so nobody can come.
+  Machine& c = Host("Tek");
+  c.room().SetRoomOpen(false);
+  EXPECT_FALSE(c.room().roomIsOpen()) << "the host's own closing holds at once";
+  c.room().LoadLevel("War");
+  RunFor(0.5);
+  ASSERT_EQ(c.world->activeSceneName(), "War");
+  EXPECT_FALSE(waiting(c));
+}
+
 struct FullServerTest : MultiFixture {
   FullServerTest() : MultiFixture(1) {}
 };

@@ -67,6 +67,51 @@ TEST_F(PlayerControllerTest, OwnedTankStartsFullWithNametagCameraAndBot) {
   EXPECT_TRUE(tank->myBot->GetComponent<AllyTank>()->isBot);
 }
 
+// The bot starts behind its tank's right side: the first volley, fired straight ahead or with a
+// turn either way as a player does to leave the base, passes it by.
+TEST_F(PlayerControllerTest, TheFirstVolleysMissTheBotBesideTheTank) {
+  struct Case {
+    const char* map;
+    const char* turn;  // held for the first half second, or none
+  };
+  for (const Case c : {Case{"Defend", nullptr}, Case{"Defend", "Right"}, Case{"Defend", "Left"}, Case{"War", "Right"},
+                       Case{"Boss", nullptr}}) {
+    SCOPED_TRACE(std::string(c.map) + " " + (c.turn ? c.turn : "straight"));
+    Start(c.map);
+    world->RunFor(0.1);
+    PlayerController* tank = Tank();
+    ASSERT_TRUE(tank && tank->myBot);
+    auto* bot = tank->myBot->GetComponent<AllyTank>();
+    const Vec3 offset = bot->transform().position() - tank->transform().position();
+    EXPECT_LT(offset.x * tank->transform().up().x + offset.y * tank->transform().up().y, 0) << "behind the tank";
+    Input& input = world->Service<Input>();
+    input.PressKey("Space");
+    if (c.turn) input.PressKey(c.turn);
+    world->RunFor(0.5);
+    if (c.turn) input.ReleaseKey(c.turn);
+    world->RunFor(2.5);
+    input.ReleaseKey("Space");
+    world->RunFor(0.5);
+    ASSERT_TRUE(tank->myBot) << "the bot was shot down";
+    EXPECT_FLOAT_EQ(bot->currentHealth, bot->maxHealth);
+    EXPECT_GE(Launched().size(), 3u);
+  }
+}
+
+// The arrow under the tank points at the bot however the tank has turned.
+TEST_F(PlayerControllerTest, BotIndicatorPointsAtTheBotWhateverTheTanksFacing) {
+  PlayerController* tank = Drive();
+  ASSERT_TRUE(tank->botIndicator && tank->myBot);
+  for (float facing : {0.0f, -70.0f, 135.0f}) {
+    SCOPED_TRACE(facing);
+    tank->rb->SetRotation(facing);
+    world->Frame(0.02f);
+    const Vec3 from = tank->botIndicator->position(), to = tank->myBot->transform().position();
+    const float expected = std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
+    EXPECT_NEAR(std::remainder(tank->botIndicator->rotation() - expected, 360.0f), 0, 0.5f);
+  }
+}
+
 TEST_F(PlayerControllerTest, AllyKindNamesItselfAndDoublesMoney) {
   Start("War", 1, "<color=#37D052>Müttefik Tank</color>");
   world->RunFor(0.2);

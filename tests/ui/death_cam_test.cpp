@@ -86,5 +86,26 @@ TEST_F(DeathCamRoomTest, AnotherMachinesCopyOfATankHasNoDeathCamera) {
   for (auto* c : guest->world->RootObjects()) EXPECT_EQ(c->GetComponentInChildren<DeathCam>(true), nullptr) << c->name;
 }
 
+// The victim's machine did not fire: the damage and the shell's removal arrive before its copy of
+// the shell touches the tank, and that copy, which knows its shooter from the spawn data, names it.
+TEST_F(DeathCamRoomTest, VictimsMachineTurnsToAShooterOfAnotherMachine) {
+  GameObject* enemy = host->room().Instantiate("Lvl 1 Enemy", {6, -4, 0}, 0);
+  ASSERT_NE(enemy, nullptr);
+  const int enemyId = enemy->GetComponent<NetworkView>()->ViewID();
+  GameObject* tank = guest->room().Instantiate("Tank-Blue", {0, 2, 0}, 0);
+  Step(5);
+  Ref<DeathCam> cam(tank->GetComponent<PlayerController>()->deathCam.get());
+  ASSERT_TRUE(cam);
+  GameObject& gun = host->world->CreateObject("EnemyGun");
+  gun.transform().SetPosition({0, -8, 0});
+  gun.AddComponent<Shooter>().Shoot("EnemyBullet", gun.transform(), 1000, 600, 0, &enemy->transform());
+  Step(15);
+  NetworkView* enemyOnGuest = guest->room().Find(enemyId);
+  ASSERT_NE(enemyOnGuest, nullptr);
+  ASSERT_TRUE(cam);
+  ASSERT_TRUE(cam->killer) << "the guest's tank died without a killer";
+  EXPECT_EQ(cam->killer.get(), &enemyOnGuest->transform());
+}
+
 }  // namespace death_cam_test
 }  // namespace zirh::test

@@ -53,7 +53,9 @@ std::string Input::KeyName(std::string_view name) {
     if (l == a.from) return a.to;
   if (l.size() >= 2 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit)) {
     int n = std::stoi(l.substr(1));
-    if (n >= 1 && n <= 12) return "F" + std::to_string(n);
+    // Appended rather than "F" + ..., which GCC 12 warns about falsely (-Wrestrict) at -O2.
+    std::string key = "F";
+    if (n >= 1 && n <= 12) return key += std::to_string(n);
   }
   return {};
 }

@@ -427,7 +427,9 @@ void RoomService::Relay(const NetworkView& view, const std::string& wireName, Rp
 }
 
 void RoomService::Dispatch(NetworkView& view, const std::string& wireName, const Values& args, int sender) {
-  (void)sender;
+  // Calls a handler makes run inside this one: the outer sender comes back after them.
+  const int outerSender = rpcSender_;
+  rpcSender_ = sender;
   Ref<GameObject> object(&view.gameObject());
   bool found = false;
   // Components added by a call do not get the same call.
@@ -441,6 +443,7 @@ void RoomService::Dispatch(NetworkView& view, const std::string& wireName, const
     std::string error;
     if (!rpc->invoke(*c, args, error)) world_.log().Error("remote call on '{}': {}", view.gameObject().name, error);
   }
+  rpcSender_ = outerSender;
   if (!found) {
     ++rpcsDropped_;
     world_.log().Error("remote call '{}' reached '{}', where no component declares it", wireName, view.gameObject().name);

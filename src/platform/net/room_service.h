@@ -85,6 +85,10 @@ class RoomService : public WorldSystem {
   int OwnerOf(const NetworkView& view) const;
   void Unregister(NetworkView& view);
 
+  // The actor whose remote call is running now, this machine's own for a call to all it made;
+  // 0 outside a remote call.
+  int rpcSender() const { return rpcSender_; }
+
   // Counters for tests and diagnostics.
   size_t rpcsDropped() const { return rpcsDropped_; }
 
@@ -127,6 +131,7 @@ class RoomService : public WorldSystem {
   int nextSceneViewId_ = 1;
   std::vector<RoomCallbacks*> callbacks_;
   size_t rpcsDropped_ = 0;
+  int rpcSender_ = 0;
   bool lobbyWanted_ = false;  // the player joined the lobby on this connection
   struct Sample;
   std::unordered_map<int, std::unique_ptr<Sample>> samples_;

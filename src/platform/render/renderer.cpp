@@ -130,6 +130,7 @@ void Renderer::Draw() {
   // Screen canvases last, over every camera's world.
   for (Canvas* c : im.canvases)
     if (c->renderMode == RenderMode::ScreenSpaceOverlay) stats_.graphics += DrawCanvas(*c, c->ScreenMapping(screen), p);
+  stats_.made = p.madeThisFrame();
   p.EndFrame();
 }
 

@@ -19,6 +19,7 @@ struct RenderStats {
   int sprites = 0;   // sprites drawn last frame (after culling)
   int graphics = 0;  // widget graphics drawn last frame
   int cameras = 0;
+  int made = 0;  // pictures and text blocks made afresh last frame: the frame's slow work
 };
 
 class Renderer : public WorldSystem {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/render/rich_text.h"
+#include "platform/render/sliced_picture.h"
 #include "platform/render/utf8.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/log.h"
@@ -190,6 +191,7 @@ const SdlPainter::Cached& SdlPainter::CachedPicture(const std::string& key,
                                                    const std::function<std::optional<SpritePicture>()>& make) {
   auto it = cached_.find(key);
   if (it == cached_.end()) {
+    ++made_;
     std::optional<SpritePicture> pic;
     try {
       pic = make();
@@ -209,7 +211,7 @@ const SdlPainter::Cached& SdlPainter::CachedPicture(const std::string& key,
   return it->second;
 }
 
-void SdlPainter::CopyTinted(SDL_Texture* t, int x, int y, int w, int h, Color tint) {
+void SdlPainter::CopyTinted(SDL_Texture* t, int x, int y, int w, int h, Color tint, const SDL_Rect* part) {
   SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
   SDL_SetTextureAlphaMod(t, Byte(tint.a));
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -217,7 +219,7 @@ void SdlPainter::CopyTinted(SDL_Texture* t, int x, int y, int w, int h, Color ti
   // An opaque picture is copied as it is unless a see-through tint asks for blending.
   if (tint.a < 1 && mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_Rect dst{x, y, w, h};
-  SDL_RenderCopy(renderer_, t, nullptr, &dst);
+  SDL_RenderCopy(renderer_, t, part, &dst);
   if (tint.a < 1 && mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
 }
 
@@ -262,21 +264,47 @@ bool SdlPainter::DrawTiled(const SpriteRef& sprite, const SpritePicture& pic, Ve
   return true;
 }
 
+bool SdlPainter::DrawImageCached(const SpriteRef& sprite, const SpritePicture& pic, const ScreenRect& r, Color tint,
+                                 const SpriteDraw& how) {
+  // Whole pixels: the picture is copied one to one.
+  const int left = static_cast<int>(std::lround(r.x)), top = static_cast<int>(std::lround(r.y));
+  const int w = static_cast<int>(std::lround(r.x + r.w)) - left, h = static_cast<int>(std::lround(r.y + r.h)) - top;
+  if (w < 1 || h < 1 || w > kMaxImagePx || h > kMaxImagePx) return false;
+  const bool sliced = how.type == ImageType::Sliced &&
+                      (pic.border[0] + pic.border[2] > 0 || pic.border[1] + pic.border[3] > 0);
+  const std::string key = sprite.name + "|image|" + (sliced ? "sliced|" : "") + std::to_string(w) + "x" + std::to_string(h) +
+                          "|" + (!sliced && how.flipX ? "x" : "") + (!sliced && how.flipY ? "y" : "");
+  const Cached& c = CachedPicture(key, [&]() -> std::optional<SpritePicture> {
+    if (sliced) return SlicedPicture(pic, w, h);
+    return sprites_->RenderTurned(sprite.name, {static_cast<float>(w), static_cast<float>(h)}, 0, how.flipX, how.flipY);
+  });
+  if (!c.texture) return false;
+  // A filled image shows the left part of the same picture, so a moving bar makes no new ones.
+  SDL_Rect part{0, 0, c.width, c.height};
+  if (how.type == ImageType::Filled) {
+    part.w = static_cast<int>(std::lround(c.width * std::clamp(how.fillAmount, 0.0f, 1.0f)));
+    if (part.w <= 0) return true;
+  }
+  CopyTinted(c.texture, left, top, part.w, part.h, tint, &part);
+  return true;
+}
+
 void SdlPainter::DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color tint, const SpriteDraw& how) {
   const SpritePicture* pic = Picture(sprite);
   if (!pic) {
     FillRect(r, tint);
     return;
   }
-  SDL_Texture* t = SpriteTexture(sprite, *pic);
-  if (!t) return;
-  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-  SDL_SetTextureAlphaMod(t, Byte(tint.a));
   ScreenRect dst = r;
   if (how.preserveAspect && pic->width > 0 && pic->height > 0) {
     float s = std::min(r.w / pic->width, r.h / pic->height);
     dst = {r.x + (r.w - pic->width * s) / 2, r.y + (r.h - pic->height * s) / 2, pic->width * s, pic->height * s};
   }
+  if (software_ && how.rotation == 0 && DrawImageCached(sprite, *pic, dst, tint, how)) return;
+  SDL_Texture* t = SpriteTexture(sprite, *pic);
+  if (!t) return;
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, Byte(tint.a));
   if (how.type == ImageType::Sliced && (pic->border[0] + pic->border[2] > 0 || pic->border[1] + pic->border[3] > 0)) {
     // Nine pieces: corners keep their size, edges stretch one way, the middle both.
     float sl = pic->border[0], st = pic->border[1], sr = pic->border[2], sb = pic->border[3];
@@ -308,9 +336,9 @@ void SdlPainter::DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color 
   SDL_RenderCopyExF(renderer_, t, &src, &d, -how.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
-TTF_Font* SdlPainter::Font(int px, bool bold) {
+TTF_Font* SdlPainter::Font(int px, bool bold, int outline) {
   px = std::clamp(px, 4, 256);
-  auto key = std::make_pair(px, bold);
+  auto key = std::make_tuple(px, bold, outline);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* f = ttfStarted_ ? TTF_OpenFont(FontPath(bold).c_str(), px) : nullptr;
   if (!f && ttfStarted_ && !fontMissingReported_) {
@@ -318,6 +346,7 @@ TTF_Font* SdlPainter::Font(int px, bool bold) {
     log_.Error("cannot open the font {}: {} (install fonts-dejavu-core or set ZIRH_FONT_DIR)", FontPath(bold), TTF_GetError());
   }
   if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (f && outline > 0) TTF_SetFontOutline(f, outline);
   fonts_[key] = f;
   return f;
 }
@@ -327,6 +356,11 @@ std::shared_ptr<SdlPainter::Block> SdlPainter::Layout(const TextBlock& tb, int w
   TTF_Font* regular = Font(px, tb.bold);
   TTF_Font* bold = Font(px, true);
   if (!regular || !bold) return nullptr;
+  // The ring grows with the text; the block grows by it on every side.
+  const int ring = tb.outline.a > 0 ? std::max(1, static_cast<int>(std::lround(tb.pixelSize / 14))) : 0;
+  TTF_Font* ringRegular = ring ? Font(px, tb.bold, ring) : nullptr;
+  TTF_Font* ringBold = ring ? Font(px, true, ring) : nullptr;
+  if (ring && (!ringRegular || !ringBold)) return nullptr;
   std::string text = utf8::Sanitise(tb.text);
   std::vector<TextRun> runs = tb.richText ? ParseRichText(text) : std::vector<TextRun>{{text, std::nullopt, false}};
   SDL_Color base{Byte(tb.color.r), Byte(tb.color.g), Byte(tb.color.b), Byte(tb.color.a)};
@@ -395,31 +429,37 @@ std::shared_ptr<SdlPainter::Block> SdlPainter::Layout(const TextBlock& tb, int w
   if (tb.caret >= 0 && !tb.richText) {
     // An input field: one line, the caret after the bytes before it.
     std::string before = text.substr(0, std::min(text.size(), static_cast<size_t>(tb.caret)));
-    block->caretX = static_cast<float>(width(before, tb.bold));
+    block->caretX = static_cast<float>(width(before, tb.bold) + ring);
   }
+  if (block->width > 0) block->width += 2 * ring, block->height += 2 * ring;
   if (block->width <= 0 || block->height <= 0) return block;
 
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, block->width, block->height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return block;
   SDL_FillRect(surface, nullptr, 0);
   TextAnchor a = tb.alignment;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    int lineX = 0;
-    int spare = block->width - block->lineWidths[i];
-    if (a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter) lineX = spare / 2;
-    if (a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight) lineX = spare;
-    for (auto& p : lines[i]) {
-      std::string shown = p.text;
-      if (shown.find_first_not_of(' ') == std::string::npos) continue;
-      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.bold ? bold : regular, shown.c_str(), p.color);
-      if (!glyphs) continue;
-      // Pieces do not overlap: copy their pixels as they are, alpha included.
-      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-      SDL_Rect dst{lineX + p.x, static_cast<int>(i) * block->lineHeight, glyphs->w, glyphs->h};
-      SDL_BlitSurface(glyphs, nullptr, surface, &dst);
-      SDL_FreeSurface(glyphs);
+  const SDL_Color ringColor{Byte(tb.outline.r), Byte(tb.outline.g), Byte(tb.outline.b), Byte(tb.outline.a * tb.color.a)};
+  // With a ring, every ring first and the glyphs blended over them: rings of neighbouring pieces overlap.
+  for (int pass = ring ? 0 : 1; pass < 2; ++pass)
+    for (size_t i = 0; i < lines.size(); ++i) {
+      int lineX = 0;
+      int spare = block->width - 2 * ring - block->lineWidths[i];
+      if (a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter) lineX = spare / 2;
+      if (a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight) lineX = spare;
+      for (auto& p : lines[i]) {
+        std::string shown = p.text;
+        if (shown.find_first_not_of(' ') == std::string::npos) continue;
+        SDL_Surface* glyphs = pass == 0 ? TTF_RenderUTF8_Blended(p.bold ? ringBold : ringRegular, shown.c_str(), ringColor)
+                                        : TTF_RenderUTF8_Blended(p.bold ? bold : regular, shown.c_str(), p.color);
+        if (!glyphs) continue;
+        // Without a ring pieces do not overlap: copy their pixels as they are, alpha included.
+        SDL_SetSurfaceBlendMode(glyphs, ring ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const int shift = pass == 0 ? 0 : ring;
+        SDL_Rect dst{lineX + p.x + shift, static_cast<int>(i) * block->lineHeight + shift, glyphs->w, glyphs->h};
+        SDL_BlitSurface(glyphs, nullptr, surface, &dst);
+        SDL_FreeSurface(glyphs);
+      }
     }
-  }
   block->texture = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
   if (block->texture) SDL_SetTextureBlendMode(block->texture, SDL_BLENDMODE_BLEND);
@@ -429,14 +469,18 @@ std::shared_ptr<SdlPainter::Block> SdlPainter::Layout(const TextBlock& tb, int w
 void SdlPainter::DrawText(const TextBlock& tb, const ScreenRect& r) {
   if (tb.text.empty() && tb.caret < 0) return;
   int wrapWidth = tb.wrap ? static_cast<int>(std::floor(r.w)) : 0;
-  char head[96];
-  std::snprintf(head, sizeof head, "%d|%02x%02x%02x%02x|%d%d%d|%d|%d|%.2f|%d\n", static_cast<int>(std::lround(tb.pixelSize)),
-                Byte(tb.color.r), Byte(tb.color.g), Byte(tb.color.b), Byte(tb.color.a), tb.bold, tb.richText, tb.wrap,
-                static_cast<int>(tb.alignment), wrapWidth, tb.lineSpacing, tb.caret);
+  char head[128];
+  std::snprintf(head, sizeof head, "%d|%02x%02x%02x%02x|%d%d%d|%d|%d|%.2f|%d|%02x%02x%02x%02x\n",
+                static_cast<int>(std::lround(tb.pixelSize)), Byte(tb.color.r), Byte(tb.color.g), Byte(tb.color.b),
+                Byte(tb.color.a), tb.bold, tb.richText, tb.wrap, static_cast<int>(tb.alignment), wrapWidth, tb.lineSpacing,
+                tb.caret, Byte(tb.outline.r), Byte(tb.outline.g), Byte(tb.outline.b), Byte(tb.outline.a));
   std::string key = head;
   key.append(tb.text);
   auto& slot = blocks_[key];
-  if (!slot) slot = Layout(tb, wrapWidth);
+  if (!slot) {
+    ++made_;
+    slot = Layout(tb, wrapWidth);
+  }
   if (!slot) return;
   Block& b = *slot;
   b.lastUsed = frame_;
@@ -484,6 +528,7 @@ void SdlPainter::EndFrame() {
         ++it;
       }
     }
+  made_ = 0;
   ++frame_;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include <SDL.h>
@@ -39,6 +40,7 @@ class SdlPainter : public Painter {
 
   // Drops text blocks that were not drawn for a while.
   void EndFrame();
+  int madeThisFrame() const { return made_; }
 
  private:
   struct Block;
@@ -51,7 +53,10 @@ class SdlPainter : public Painter {
   static constexpr int kTilePx = 256;
   bool DrawCached(const SpriteRef& sprite, Vec2 at, Vec2 sizePx, float angle, Color tint, bool flipX, bool flipY);
   bool DrawTiled(const SpriteRef& sprite, const SpritePicture& pic, Vec2 at, Vec2 sizePx, Color tint, bool flipX, bool flipY);
-  void CopyTinted(SDL_Texture* texture, int x, int y, int w, int h, Color tint);
+  // Widget images, likewise: pictures made at their size on screen, sliced ones by nine pieces.
+  static constexpr int kMaxImagePx = 4096;
+  bool DrawImageCached(const SpriteRef& sprite, const SpritePicture& pic, const ScreenRect& r, Color tint, const SpriteDraw& how);
+  void CopyTinted(SDL_Texture* texture, int x, int y, int w, int h, Color tint, const SDL_Rect* part = nullptr);
   struct Cached {
     SDL_Texture* texture = nullptr;  // null: the picture could not be made; not tried again while kept
     Vec2 pivot;
@@ -66,7 +71,7 @@ class SdlPainter : public Painter {
   const Cached& CachedPicture(const std::string& key, const std::function<std::optional<SpritePicture>()>& make);
   std::unordered_map<std::string, Cached> cached_;
   bool software_ = false;
-  TTF_Font* Font(int pixelSize, bool bold);
+  TTF_Font* Font(int pixelSize, bool bold, int outline = 0);
   std::shared_ptr<Block> Layout(const TextBlock& text, int wrapWidth);
 
   SDL_Renderer* renderer_;
@@ -74,9 +79,10 @@ class SdlPainter : public Painter {
   Log& log_;
   std::unordered_map<std::string, SDL_Texture*> spriteTextures_;
   std::set<std::string> reported_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
   std::unordered_map<std::string, std::shared_ptr<Block>> blocks_;
   uint64_t frame_ = 0;
+  int made_ = 0;
   bool ttfStarted_ = false;
   bool fontMissingReported_ = false;
 };

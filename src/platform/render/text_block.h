@@ -30,6 +30,8 @@ struct TextBlock {
   bool richText = true;
   bool wrap = true;
   float lineSpacing = 1;
+  // A ring of this colour around the glyphs (none while see-through): text that reads on any ground.
+  Color outline{0, 0, 0, 0};
   // Byte offset in text where a caret is drawn; -1 for none.
   int caret = -1;
 };

@@ -42,6 +42,7 @@ FileState ReadValues(const std::filesystem::path& file, std::map<std::string, st
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+  if (file_.empty()) return;
   if (ReadValues(file_, values_) != FileState::Damaged) return;
   values_.clear();
   std::filesystem::path aside = file_;
@@ -54,7 +55,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 
 // Several holders share one file (the sign-in and the display settings): each change starts
 // from what the file holds now, so no holder writes back another's stale values.
-void SettingsStore::Reload() { ReadValues(file_, values_); }
+void SettingsStore::Reload() {
+  if (!file_.empty()) ReadValues(file_, values_);
+}
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& fallback) const {
   auto found = values_.find(key);
@@ -74,6 +77,7 @@ bool SettingsStore::DeleteKey(const std::string& key) {
 }
 
 bool SettingsStore::Save() {
+  if (file_.empty()) return true;
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   std::string text = nlohmann::json(values_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -14,7 +14,8 @@ class SettingsStore {
   static std::filesystem::path DefaultPath();
 
   // Loads the file if it exists. A file that cannot be read as settings is kept aside as
-  // <file>.damaged and the store starts empty; LoadError() then says so.
+  // <file>.damaged and the store starts empty; LoadError() then says so. An empty path keeps
+  // the values in memory for this run only.
   explicit SettingsStore(std::filesystem::path file = DefaultPath());
 
   bool HasKey(const std::string& key) const { return values_.count(key) > 0; }

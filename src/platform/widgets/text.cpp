@@ -13,6 +13,7 @@ void Text::Describe(TypeBuilder<Text>& t) {
       .Field("richText", &Text::richText)
       .Field("wrap", &Text::wrap)
       .Field("lineSpacing", &Text::lineSpacing)
+      .Field("outlineColor", &Text::outlineColor)
       .Operation("SetText", &Text::SetText);
 }
 ZIRH_REGISTER_COMPONENT(Text, Graphic)
@@ -34,6 +35,7 @@ void Text::Draw(Painter& painter, const ScreenRect& r, float pixelsPerUnit) {
   b.wrap = wrap;
   b.lineSpacing = lineSpacing;
   b.caret = caret;
+  b.outline = outlineColor;
   if (b.pixelSize < 2) return;
   painter.DrawText(b, r);
 }

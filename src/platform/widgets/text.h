@@ -21,6 +21,8 @@ class Text : public Graphic {
   bool richText = true;
   bool wrap = true;  // long lines break at spaces to fit the width
   float lineSpacing = 1;
+  // A ring around the glyphs, for labels over the world (nametags); none while see-through.
+  Color outlineColor{0, 0, 0, 0};
 
   void SetText(std::string value) { text = std::move(value); }
   void Draw(Painter& painter, const ScreenRect& r, float pixelsPerUnit) override;

@@ -302,7 +302,11 @@ bool RoomConnection::LeaveRoom() {
 }
 
 void RoomConnection::SetRoomOpen(bool open) {
-  if (IsConnected() && InRoom()) Send(wire::RoomOpen{open});
+  if (!IsConnected() || !InRoom()) return;
+  Send(wire::RoomOpen{open});
+  // The host's own change holds at once: a map loaded right after must see the room closed,
+  // before the server's word comes back.
+  open_ = open;
 }
 
 void RoomConnection::LoadScene(const std::string& scene) {
