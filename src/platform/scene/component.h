@@ -79,6 +79,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
+  // The object's activeInHierarchy, kept here by the object so the frame passes need not load it.
+  bool objectActive_ = true;
   // Places in the world's lists, so that destruction clears them without a search.
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   size_t hookSlots_[kFrameHookCount] = {kNoSlot, kNoSlot, kNoSlot};

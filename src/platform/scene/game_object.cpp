@@ -18,6 +18,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  for (auto& component : components_) component->objectActive_ = now;
   for (Transform* c : transform_.children()) c->gameObject().RefreshActiveInHierarchy();
 }
 
@@ -38,6 +39,7 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
   if (!type.create) throw DataError("component '" + type.name + "' cannot be created");
   std::unique_ptr<Component> c = type.create();
   c->object_ = this;
+  c->objectActive_ = activeInHierarchy_;
   Component& ref = *c;
   components_.push_back(std::move(c));
   world_.OnComponentAdded(ref);

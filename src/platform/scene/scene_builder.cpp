@@ -353,6 +353,7 @@ void SceneBuilder::ApplyComponent(GameObject& o, const nlohmann::json& comp, con
   if (!type->create) throw DataError(Where(scope, where) + ": component '" + typeName + "' cannot be created from data");
   std::unique_ptr<Component> c = type->create();
   c->object_ = &o;
+  c->objectActive_ = o.activeInHierarchy();
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
   nlohmann::json fields = comp;

@@ -2,6 +2,7 @@
 #include "platform/scene/sequence.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/scene/component.h"
 #include "platform/scene/sequence_scheduler.h"
@@ -88,6 +89,7 @@ SequenceHandle SequenceScheduler::Start(Sequence sequence, const Component& owne
   s->leaf.resume();
   --resuming_;
   if (s->done) ending_.push_back(s);
+  else Park(*s, perFrame_);
   return handle;
 }
 
@@ -133,29 +135,62 @@ void SequenceScheduler::StopAll() {
   }
 }
 
+void SequenceScheduler::Park(SequenceState& s, std::vector<SequenceState*>& perFrame) {
+  if (s.kind == SequenceState::WaitKind::Time) {
+    timed_.push_back({s.until, s.id, &s});
+    std::push_heap(timed_.begin(), timed_.end(), LaterWake);
+  } else {
+    perFrame.push_back(&s);
+  }
+}
+
 void SequenceScheduler::ResumeDue() {
   const int64_t frame = world_.clock().frameCount();
   const double now = world_.clock().time();
-  const size_t count = states_.size();  // sequences started meanwhile wait for the next frame
+  // The candidates are the every-frame list and the timed waits that are over, resumed in start
+  // order as if every sequence were checked; those started meanwhile wait for the next frame.
+  due_.clear();
+  while (!timed_.empty() && now >= timed_.front().until - 1e-5) {  // frame times add up in float steps
+    std::pop_heap(timed_.begin(), timed_.end(), LaterWake);
+    SequenceState* s = timed_.back().state;
+    timed_.pop_back();
+    if (!Ended(*s)) due_.push_back(s);
+  }
+  std::sort(due_.begin(), due_.end(), [](const SequenceState* a, const SequenceState* b) { return a->id < b->id; });
+  std::vector<SequenceState*> candidates;
+  candidates.reserve(perFrame_.size() + due_.size());
+  std::merge(perFrame_.begin(), perFrame_.end(), due_.begin(), due_.end(), std::back_inserter(candidates),
+             [](const SequenceState* a, const SequenceState* b) { return a->id < b->id; });
+  perFrame_.clear();  // from here it gathers the sequences started during the resumes
+  std::vector<SequenceState*> waiting;
+  waiting.reserve(candidates.size());
   ++resuming_;
-  for (size_t i = 0; i < count; ++i) {
-    SequenceState* s = states_[i].get();
+  for (SequenceState* s : candidates) {
     if (Ended(*s)) continue;
-    if (frame <= s->suspendFrame) continue;
     bool due = false;
-    switch (s->kind) {
-      case SequenceState::WaitKind::None: due = true; break;
-      case SequenceState::WaitKind::Frame: due = true; break;
-      case SequenceState::WaitKind::Time: due = now >= s->until - 1e-5; break;  // frame times add up in float steps
-      case SequenceState::WaitKind::Condition: due = !s->condition || s->condition(); break;
+    if (frame > s->suspendFrame) {
+      switch (s->kind) {
+        case SequenceState::WaitKind::None: due = true; break;
+        case SequenceState::WaitKind::Frame: due = true; break;
+        case SequenceState::WaitKind::Time: due = true; break;  // popped from the heap as over
+        case SequenceState::WaitKind::Condition: due = !s->condition || s->condition(); break;
+      }
     }
-    if (!due) continue;
-    s->kind = SequenceState::WaitKind::None;
-    s->condition = nullptr;
-    s->leaf.resume();
-    if (s->done) ending_.push_back(s);
+    if (due) {
+      s->kind = SequenceState::WaitKind::None;
+      s->condition = nullptr;
+      s->leaf.resume();
+      if (s->done) {
+        ending_.push_back(s);
+        continue;
+      }
+    }
+    Park(*s, waiting);
   }
   --resuming_;
+  // Those started during the resumes came after every candidate.
+  waiting.insert(waiting.end(), perFrame_.begin(), perFrame_.end());
+  perFrame_.swap(waiting);
   Sweep();
 }
 
@@ -167,6 +202,10 @@ void SequenceScheduler::Sweep() {
   std::sort(ending.begin(), ending.end(), [](const SequenceState* a, const SequenceState* b) { return a->id < b->id; });
   for (SequenceState* s : ending) Release(*s);
   if (released_ * 4 <= states_.size()) return;
+  // The heap and the list must not keep entries whose state is about to go.
+  std::erase_if(timed_, [](const TimedWait& w) { return w.state->released; });
+  std::make_heap(timed_.begin(), timed_.end(), LaterWake);
+  std::erase_if(perFrame_, [](const SequenceState* s) { return s->released; });
   std::erase_if(states_, [](const std::unique_ptr<SequenceState>& s) { return s->released; });
   released_ = 0;
 }

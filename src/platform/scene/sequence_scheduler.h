@@ -52,10 +52,25 @@ class SequenceScheduler {
   void Release(SequenceState& s);
   // Releases what ended since the last sweep, and drops released entries once they are many.
   void Sweep();
+  // Files a suspended sequence where the next ResumeDue looks for it: the time heap, or the
+  // given every-frame list.
+  void Park(SequenceState& s, std::vector<SequenceState*>& perFrame);
+  // A sequence waiting for a time, keyed by that time; ties go in start order.
+  struct TimedWait {
+    double until;
+    uint64_t id;
+    SequenceState* state;
+  };
+  static bool LaterWake(const TimedWait& a, const TimedWait& b) {
+    return a.until != b.until ? a.until > b.until : a.id > b.id;
+  }
   World& world_;
   std::vector<std::unique_ptr<SequenceState>> states_;  // start order, which is the resume order
   std::unordered_map<uint64_t, SequenceState*> byId_;
   std::unordered_map<const Component*, std::vector<SequenceState*>> byOwner_;  // each in start order
+  std::vector<TimedWait> timed_;         // min-heap by wake time, so frames skip the sleeping
+  std::vector<SequenceState*> perFrame_;  // waiting for a frame or a condition, in start order
+  std::vector<SequenceState*> due_;       // scratch of ResumeDue, kept for its capacity
   std::vector<SequenceState*> ending_;  // ended while frames ran, to release at the next sweep
   size_t released_ = 0;                 // released entries still in states_
   uint64_t nextId_ = 1;

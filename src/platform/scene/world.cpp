@@ -2,6 +2,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +28,12 @@ World::~World() {
   systems_.clear();
   instances_.clear();
   // Services go in the reverse order of their creation: later ones may use earlier ones.
-  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
-  services_.clear();
+  // One that is gone is no longer found by those that go after it.
+  while (!serviceOrder_.empty()) {
+    OwnedService last = std::move(serviceOrder_.back());
+    serviceOrder_.pop_back();
+    serviceSlots_[last.slot] = nullptr;
+  }
 }
 
 void World::Frame(float dt) {
@@ -71,8 +76,7 @@ template <class F> void World::ForEachRunning(FrameHook hook, F&& f) {
   const size_t n = list.size();  // components added meanwhile have not started
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c || !c->started_ || c->destroyed_ || !c->enabled_) continue;
-    if (!c->object_->activeInHierarchy()) continue;
+    if (!c || !c->started_ || c->destroyed_ || !c->enabled_ || !c->objectActive_) continue;
     f(*c);
   }
 }
@@ -438,14 +442,15 @@ Component* World::FindInstance(std::type_index type) const {
 
 void World::SetInstanceOf(std::type_index type, Component* instance) { instances_[type] = Ref<Component>(instance); }
 
-void* World::FindServiceOf(std::type_index type) const {
-  auto it = services_.find(type);
-  return it == services_.end() ? nullptr : it->second.get();
+size_t World::NewServiceSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
-void World::AddService(std::type_index type, std::shared_ptr<void> service) {
-  services_[type] = service;
-  serviceOrder_.push_back(std::move(service));
+void World::AddService(size_t slot, std::shared_ptr<void> service) {
+  if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+  serviceSlots_[slot] = service.get();
+  serviceOrder_.push_back({slot, std::move(service)});
 }
 
 void World::AddSystem(WorldSystem* system) {

@@ -94,12 +94,15 @@ class World {
   template <class T> void SetInstance(T* instance) { SetInstanceOf(typeid(T), instance); }
 
   // Platform services (physics, room service, renderer...), created on first use.
-  template <class T> T* FindService() const { return static_cast<T*>(FindServiceOf(typeid(T))); }
+  template <class T> T* FindService() const {
+    const size_t slot = ServiceSlot<T>();
+    return slot < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[slot]) : nullptr;
+  }
   template <class T, class... A> T& Service(A&&... args) {
     if (T* s = FindService<T>()) return *s;
     auto owned = std::make_shared<T>(std::forward<A>(args)...);
     T* raw = owned.get();
-    AddService(typeid(T), std::move(owned));
+    AddService(ServiceSlot<T>(), std::move(owned));
     if constexpr (std::is_base_of_v<WorldSystem, T>) AddSystem(raw);
     return *raw;
   }
@@ -114,8 +117,14 @@ class World {
   // The lookups behind the templates above, compiled once.
   Component* FindInstance(std::type_index type) const;
   void SetInstanceOf(std::type_index type, Component* instance);
-  void* FindServiceOf(std::type_index type) const;
-  void AddService(std::type_index type, std::shared_ptr<void> service);
+  // Each service type gets a small number on first use: lookups, many per frame, index a vector
+  // instead of hashing the type's name.
+  static size_t NewServiceSlot();
+  template <class T> static size_t ServiceSlot() {
+    static const size_t slot = NewServiceSlot();
+    return slot;
+  }
+  void AddService(size_t slot, std::shared_ptr<void> service);
 
   friend class GameObject;
   friend class Component;
@@ -176,8 +185,12 @@ class World {
   uint64_t nextSerial_ = 1;
   size_t deadSlots_ = 0;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-  std::vector<std::shared_ptr<void>> serviceOrder_;
+  std::vector<void*> serviceSlots_;  // by service slot; null where that service is not made
+  struct OwnedService {
+    size_t slot;
+    std::shared_ptr<void> service;
+  };
+  std::vector<OwnedService> serviceOrder_;  // creation order
   std::vector<WorldSystem*> systems_;
   bool tearingDown_ = false;
 };

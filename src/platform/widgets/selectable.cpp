@@ -52,10 +52,22 @@ void Selectable::OnDisable() {
   if (auto* es = world().FindService<EventSystem>(); es && es->selected() == this) es->SetSelected(nullptr);
 }
 
+Graphic* Selectable::OwnGraphic() {
+  // Components go only with their object and are only ever added at the end: the first graphic
+  // found stays the first, and a search that found none holds until another component comes.
+  const size_t count = gameObject().components().size();
+  if (!ownGraphic_ && count != searchedComponents_) {
+    ownGraphic_ = GetComponent<Graphic>();
+    searchedComponents_ = count;
+  }
+  return ownGraphic_;
+}
+
 void Selectable::LateUpdate() {
+  if (transition == Transition::None) return;
   Graphic* g = targetGraphic.get();
-  if (!g) g = GetComponent<Graphic>();
-  if (!g || transition == Transition::None) return;
+  if (!g) g = OwnGraphic();
+  if (!g) return;
   g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 

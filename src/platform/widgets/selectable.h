@@ -62,7 +62,11 @@ class Selectable : public Component {
   void OnDisable() override;
 
  private:
+  // The graphic on the widget's own object that the tint falls back to, looked up once.
+  Graphic* OwnGraphic();
   bool pressed_ = false;
+  Graphic* ownGraphic_ = nullptr;
+  size_t searchedComponents_ = 0;
 };
 
 }  // namespace zirh

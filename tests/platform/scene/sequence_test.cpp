@@ -39,6 +39,16 @@ class Sequencer : public Component {
     co_await Until(ready);
     log.push_back("flag seen");
   }
+  // Logs its name with the frame it woke on, and raises the flag if told to.
+  Sequence Mark(double wait, std::string name, bool raise = false) {
+    co_await Wait(wait);
+    log.push_back(name + " " + std::to_string(world().clock().frameCount()));
+    if (raise) flag = true;
+  }
+  Sequence MarkOnFlag(std::string name) {
+    co_await Until([this] { return flag; });
+    log.push_back(name + " " + std::to_string(world().clock().frameCount()));
+  }
 };
 void Sequencer::Describe(TypeBuilder<Sequencer>&) {}
 ZIRH_REGISTER_COMPONENT(Sequencer, Component)
@@ -67,6 +77,21 @@ TEST_F(SequenceTest, NestedSequencesAndConditions) {
   w.Frame(0.02f);
   EXPECT_EQ(s.log.back(), "flag seen");
   EXPECT_EQ(w.sequences().running(), 0u);
+}
+
+TEST_F(SequenceTest, DueSequencesResumeByWakeFrameThenStartOrder) {
+  World& w = MakeWorld();
+  auto& s = w.CreateObject("S").AddComponent<Sequencer>();
+  w.Frame(0.02f);
+  s.StartSequence(s.Mark(0.3, "a"));
+  s.StartSequence(s.Mark(0.1, "b", true));  // its wake raises the flag for "c" in the same frame
+  s.StartSequence(s.MarkOnFlag("c"));
+  s.StartSequence(s.Mark(0.1, "d"));
+  s.StartSequence(s.Mark(0.2, "e"));
+  s.StartSequence(s.Mark(0.3, "f"));
+  s.StartSequence(s.Mark(0.0, "g"));  // started during frame 1: its wait ends at the next frame
+  w.RunFor(0.5);
+  EXPECT_EQ(s.log, (std::vector<std::string>{"g 2", "b 6", "c 6", "d 6", "e 11", "a 16", "f 16"}));
 }
 
 TEST_F(SequenceTest, SequenceEndsWithItsObject) {

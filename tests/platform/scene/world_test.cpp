@@ -189,6 +189,24 @@ TEST_F(WorldTest, ActiveStateFollowsFlagsAndParents) {
   kid.transform().SetParent(nullptr);
   EXPECT_TRUE(kid.activeInHierarchy());
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Kid.disable", "Kid.enable", "Kid.disable", "Kid.enable"}));
+  // The frame passes follow each change, whichever way it came (the object, a parent, a move).
+  auto updatesOneFrame = [&] {
+    Calls().clear();
+    w.Frame(0.02f);
+    return Only(".update").size();
+  };
+  EXPECT_EQ(updatesOneFrame(), 1u);
+  kid.transform().SetParent(&deep.transform());
+  EXPECT_EQ(updatesOneFrame(), 0u);
+  deep.transform().parent()->gameObject().SetActive(true);
+  EXPECT_EQ(updatesOneFrame(), 1u);
+  off->SetActive(false);
+  EXPECT_EQ(updatesOneFrame(), 0u);
+  kid.SetActive(false);
+  off->SetActive(true);
+  EXPECT_EQ(updatesOneFrame(), 0u);
+  kid.SetActive(true);
+  EXPECT_EQ(updatesOneFrame(), 1u);
 }
 
 TEST_F(WorldTest, ManyCreatedAndDestroyedLeaveTheRestIntact) {
