@@ -60,14 +60,6 @@ GameObject& Wall(World& world, Vec2 at) {
   return o;
 }
 
-std::vector<std::string> KillfeedLines(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (auto& e : trace)
-    if (e["event"] == "rpc" && e["name"] == "RPC_CreateKillfeed")
-      out.push_back(e["args"][0].get<std::string>() + " | " + e["args"][1].get<std::string>() + " | " +
-                    e["args"][2].get<std::string>());
-  return out;
-}
 
 int LargeExplosions(const std::vector<nlohmann::json>& trace) {
   int n = 0;

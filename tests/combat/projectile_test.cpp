@@ -115,14 +115,7 @@ struct Shots {
     return out;
   }
   // The killfeed lines sent, as killer | icon | victim.
-  std::vector<std::string> Killfeed() const {
-    std::vector<std::string> out;
-    for (auto& e : trace)
-      if (e["event"] == "rpc" && e["name"] == "RPC_CreateKillfeed")
-        out.push_back(e["args"][0].get<std::string>() + " | " + e["args"][1].get<std::string>() + " | " +
-                      e["args"][2].get<std::string>());
-    return out;
-  }
+  std::vector<std::string> Killfeed() const { return KillfeedLines(trace); }
   int Calls(const std::string& name) const {
     int n = 0;
     for (auto& e : trace) n += e["event"] == "rpc" && e["name"] == name;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,16 @@
 #include "ui/display_settings.h"
 
 namespace zirh::test {
+
+// The killfeed lines a trace sent, as killer | icon | victim.
+inline std::vector<std::string> KillfeedLines(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> out;
+  for (auto& e : trace)
+    if (e["event"] == "rpc" && e["name"] == "RPC_CreateKillfeed")
+      out.push_back(e["args"][0].get<std::string>() + " | " + e["args"][1].get<std::string>() + " | " +
+                    e["args"][2].get<std::string>());
+  return out;
+}
 
 // The project's content, read once for the whole test program.
 inline std::shared_ptr<const Content> ProjectContent() {
