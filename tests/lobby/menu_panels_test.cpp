@@ -1,14 +1,18 @@
 // Every panel of the menu scene drawn alone on the 1280x720 reference canvas: each shows its
 // card with text and controls on it, not an empty or missing screen; its texts stand out from
 // what they are drawn on, it draws nothing outside its card, and its controls can be clicked.
+// Every text fits its box: no word runs past it and no line falls below it.
 // With ZIRH_SCREENSHOT_DIR set, each picture is written there as <panel>.png to look at.
 #include <cstdlib>
 #include <string_view>
 #include <set>
 
 #include "platform/render/canvas.h"
+#include "platform/render/painter.h"
 #include "platform/render/presentation_fixture.h"
 #include "platform/render/rect_transform.h"
+#include "platform/render/renderer.h"
+#include "platform/widgets/button.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/screen_widgets.h"
 #include "platform/widgets/text.h"
@@ -47,6 +51,9 @@ std::vector<std::pair<Color, std::string>> InkOf(const Text& text) {
 bool Inside(Vec2 p, const ScreenRect& r, float margin = 0) {
   return p.x >= r.x - margin && p.x <= r.x + r.w + margin && p.y >= r.y - margin && p.y <= r.y + r.h + margin;
 }
+
+// Canvas units a button's caption leaves free at each end.
+constexpr float kCaptionMargin = 10;
 
 struct MenuPanelsTest : PresentationFixture {};
 
@@ -111,6 +118,24 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
       const float needed = text->fontSize >= 24 || text->fontStyle != FontStyle::Normal ? 3.0f : 4.5f;
       for (auto& [colour, source] : InkOf(*text))
         EXPECT_GE(Contrast(colour, *back), needed) << text->gameObject().name << " '" << text->text << "' (" << source << ") on " << back->r << "," << back->g << "," << back->b;
+    }
+
+    // Every text fits its box as it is drawn: a word wider than the box runs past it, lines
+    // taller than the box spill over and under it (a pixel or two of a line's spacing is no fault).
+    Painter* painter = Renderer::Of(*world).painter();
+    ASSERT_NE(painter, nullptr);
+    for (Text* text : panel->gameObject().GetComponentsInChildren<Text>()) {
+      if (text->text.empty() || !text->enabled()) continue;
+      const ScreenRect box = toScreen.ToScreen(text->gameObject().GetComponent<RectTransform>()->rect());
+      const Vec2 drawn = painter->MeasureText(text->Block(toScreen.pixelsPerUnit.y), box.w);
+      EXPECT_LE(drawn.x, box.w + 1) << text->gameObject().name << " '" << text->text << "' is wider than its box";
+      // A button's caption keeps clear of its rounded ends.
+      const Transform* holder = text->transform().parent();
+      if (holder && holder->gameObject().GetComponent<Button>() && text->alignment == TextAnchor::MiddleCenter) {
+        const float ends = 2 * kCaptionMargin * toScreen.pixelsPerUnit.x;
+        EXPECT_LE(drawn.x, box.w - ends) << text->gameObject().name << " '" << text->text << "' touches its button's ends";
+      }
+      EXPECT_LE(drawn.y, box.h + 4) << text->gameObject().name << " '" << text->text << "' is taller than its box";
     }
 
     // Its controls can be clicked, and all of them lie on the card.
