@@ -148,5 +148,25 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
   }
 }
 
+// A version mismatch and maintenance stop offline play too: the online notices say what the
+// offline ones say and hint at no way to play on.
+TEST_F(MenuPanelsTest, BlockingNoticesOfferNoWayToPlayOn) {
+  MakeWorld();
+  world->LoadSceneNow("SampleScene");
+  Frame();
+  Transform& menu = world->Find("Menu")->transform();
+  auto texts = [&](const char* panel) {
+    std::vector<std::string> out;
+    for (Text* t : menu.Find(panel)->gameObject().GetComponentsInChildren<Text>(true)) out.push_back(t->text);
+    return out;
+  };
+  for (auto [online, offline] : {std::pair{"UpdateMenu", "OfflineUpdate"}, {"MaintenanceMenu", "OfflineMaintenance"}}) {
+    SCOPED_TRACE(online);
+    EXPECT_EQ(texts(online), texts(offline));
+    for (const std::string& text : texts(online))
+      for (const char* hint : {"Çevrim", "çevrim"}) EXPECT_EQ(text.find(hint), std::string::npos) << text;
+  }
+}
+
 }  // namespace menu_panels_test
 }  // namespace zirh::test
