@@ -2,12 +2,19 @@
 // with texture and more than one kind of terrain in view, the player's tank in the middle with
 // its nametag readable above it, the HUD over the world, and a moment later the mission in light
 // text on its dark panel. With ZIRH_SCREENSHOT_DIR set, each first picture is written there as
-// <map>.png.
+// <map>.png. No pick-up a player spawns beside hides under the HUD's controls.
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "platform/net/room_service.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/render/camera.h"
 #include "platform/render/presentation_fixture.h"
+#include "platform/widgets/event_system.h"
+#include "platform/widgets/selectable.h"
+#include "player/player_controller.h"
+#include "player/player_manager.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh::test {
@@ -93,6 +100,49 @@ TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
     }
   EXPECT_GT(panel, 4000) << "the mission's panel";
   EXPECT_GT(light, 150) << "the mission's text does not stand out from its panel";
+}
+
+// Every object of the world below root with one of these tags.
+void Tagged(Transform& root, const std::set<std::string_view>& tags, std::vector<GameObject*>& out) {
+  if (tags.count(root.gameObject().tag)) out.push_back(&root.gameObject());
+  for (Transform* child : root.children()) Tagged(*child, tags, out);
+}
+
+TEST_P(MapScreenshotTest, NoPickUpBesideTheSpawnLiesUnderTheHud) {
+  GameObject* tank = nullptr;
+  for (GameObject* root : world->RootObjects()) {
+    std::vector<GameObject*> found;
+    Tagged(root->transform(), {Tags::Player}, found);
+    for (GameObject* o : found)
+      if (o->GetComponent<PlayerController>()) tank = o;
+  }
+  ASSERT_NE(tank, nullptr);
+  Camera* camera = tank->GetComponent<PlayerController>()->playerCamera.get();
+  ASSERT_NE(camera, nullptr);
+  std::vector<GameObject*> pickUps;
+  for (GameObject* root : world->RootObjects()) Tagged(root->transform(), {Tags::Health, Tags::RepairLand, Tags::Drop}, pickUps);
+
+  // The view from the middle of the map's spawn area (the mean of many spawns) is the view now,
+  // moved by where that lies from here; a pick-up is looked for at its centre and round its edge.
+  const Vec3 here = tank->transform().position();
+  Random draws(7);
+  Vec3 middle{};
+  for (int i = 0; i < 64; ++i) middle = middle + PlayerManager::SpawnPosition(GetParam(), false, draws, here) * (1.0f / 64);
+  EventSystem& events = EventSystem::Of(*world);
+  for (GameObject* pickUp : pickUps) {
+    const Vec3 p = pickUp->transform().position();
+    const CircleCollider2D* collider = pickUp->GetComponent<CircleCollider2D>();
+    const float reach = collider ? 0.9f * collider->radius * pickUp->transform().lossyScale().x : 0;
+    const float side = reach * 0.7071f;
+    for (Vec2 d : {Vec2{0, 0}, Vec2{reach, 0}, Vec2{-reach, 0}, Vec2{0, reach}, Vec2{0, -reach}, Vec2{side, side},
+                   Vec2{side, -side}, Vec2{-side, side}, Vec2{-side, -side}}) {
+      const Vec2 onScreen = camera->WorldToScreen({p.x + d.x - middle.x + here.x, p.y + d.y - middle.y + here.y, p.z}, {1280, 720});
+      if (onScreen.x < 0 || onScreen.y < 0 || onScreen.x >= 1280 || onScreen.y >= 720) continue;
+      GameObject* over = events.Raycast(onScreen).object;
+      EXPECT_EQ(over, nullptr) << pickUp->name << " at " << p.x << ", " << p.y << " lies under '" << (over ? over->name : "")
+                               << "' seen from the spawn at " << middle.x << ", " << middle.y;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),
