@@ -16,6 +16,7 @@
 #include "platform/widgets/image.h"
 #include "platform/widgets/screen_widgets.h"
 #include "platform/widgets/text.h"
+#include "ui/bestiary.h"
 
 namespace zirh::test {
 namespace menu_panels_test {
@@ -54,6 +55,26 @@ bool Inside(Vec2 p, const ScreenRect& r, float margin = 0) {
 
 // Canvas units a button's caption leaves free at each end.
 constexpr float kCaptionMargin = 10;
+
+// Every shown text under root fits its box as it is drawn: a word wider than the box runs past
+// it, lines taller than the box spill over and under it (a pixel or two of a line's spacing is
+// no fault), and a button's caption keeps clear of its rounded ends.
+void ExpectTextsFit(GameObject& root, const CanvasMapping& toScreen) {
+  Painter* painter = Renderer::Of(root.world()).painter();
+  ASSERT_NE(painter, nullptr);
+  for (Text* text : root.GetComponentsInChildren<Text>()) {
+    if (text->text.empty() || !text->enabled()) continue;
+    const ScreenRect box = toScreen.ToScreen(text->gameObject().GetComponent<RectTransform>()->rect());
+    const Vec2 drawn = painter->MeasureText(text->Block(toScreen.pixelsPerUnit.y), box.w);
+    EXPECT_LE(drawn.x, box.w + 1) << text->gameObject().name << " '" << text->text << "' is wider than its box";
+    EXPECT_LE(drawn.y, box.h + 4) << text->gameObject().name << " '" << text->text << "' is taller than its box";
+    const Transform* holder = text->transform().parent();
+    if (holder && holder->gameObject().GetComponent<Button>() && text->alignment == TextAnchor::MiddleCenter) {
+      const float ends = 2 * kCaptionMargin * toScreen.pixelsPerUnit.x;
+      EXPECT_LE(drawn.x, box.w - ends) << text->gameObject().name << " '" << text->text << "' touches its button's ends";
+    }
+  }
+}
 
 struct MenuPanelsTest : PresentationFixture {};
 
@@ -120,23 +141,7 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
         EXPECT_GE(Contrast(colour, *back), needed) << text->gameObject().name << " '" << text->text << "' (" << source << ") on " << back->r << "," << back->g << "," << back->b;
     }
 
-    // Every text fits its box as it is drawn: a word wider than the box runs past it, lines
-    // taller than the box spill over and under it (a pixel or two of a line's spacing is no fault).
-    Painter* painter = Renderer::Of(*world).painter();
-    ASSERT_NE(painter, nullptr);
-    for (Text* text : panel->gameObject().GetComponentsInChildren<Text>()) {
-      if (text->text.empty() || !text->enabled()) continue;
-      const ScreenRect box = toScreen.ToScreen(text->gameObject().GetComponent<RectTransform>()->rect());
-      const Vec2 drawn = painter->MeasureText(text->Block(toScreen.pixelsPerUnit.y), box.w);
-      EXPECT_LE(drawn.x, box.w + 1) << text->gameObject().name << " '" << text->text << "' is wider than its box";
-      // A button's caption keeps clear of its rounded ends.
-      const Transform* holder = text->transform().parent();
-      if (holder && holder->gameObject().GetComponent<Button>() && text->alignment == TextAnchor::MiddleCenter) {
-        const float ends = 2 * kCaptionMargin * toScreen.pixelsPerUnit.x;
-        EXPECT_LE(drawn.x, box.w - ends) << text->gameObject().name << " '" << text->text << "' touches its button's ends";
-      }
-      EXPECT_LE(drawn.y, box.h + 4) << text->gameObject().name << " '" << text->text << "' is taller than its box";
-    }
+    ExpectTextsFit(panel->gameObject(), toScreen);
 
     // Its controls can be clicked, and all of them lie on the card.
     ScreenWidgets onScreen(*world);
@@ -145,6 +150,32 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
       EXPECT_FALSE(reachable.empty()) << "no control to click";
     }
     for (const ScreenWidget* w : reachable) EXPECT_TRUE(Inside(w->centre, cardRect)) << w->name << " lies off the card";
+  }
+}
+
+// Every page of every paged panel (tutorials and the unit guide), its details shown too, fits.
+TEST_F(MenuPanelsTest, EveryTutorialPageFitsItsPanel) {
+  MakeWorld();
+  OpenWindow(1280, 720);
+  world->LoadSceneNow("SampleScene");
+  Frame();
+  Transform& menu = world->Find("Menu")->transform();
+  const CanvasMapping toScreen = menu.gameObject().GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  std::vector<Bestiary*> viewers = menu.gameObject().GetComponentsInChildren<Bestiary>(true);
+  ASSERT_FALSE(viewers.empty());
+  for (Bestiary* viewer : viewers) {
+    SCOPED_TRACE(viewer->gameObject().name);
+    for (Transform* panel : menu.children()) panel->gameObject().SetActive(false);
+    for (Transform* t = &viewer->transform(); t && t != &menu; t = t->parent()) t->gameObject().SetActive(true);
+    Frame();
+    viewer->UPDATE_BESTIARY(0);
+    for (size_t page = 0; page < viewer->tutorial.pages.size(); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      if (page > 0) viewer->UPDATE_BESTIARY(1);
+      if (GameObject* details = viewer->detailsPanel.get(); details && viewer->tutorial.pages[page].hasDetails) details->SetActive(true);
+      Frame();
+      ExpectTextsFit(viewer->gameObject(), toScreen);
+    }
   }
 }
 
