@@ -7,7 +7,10 @@
 #include <map>
 #include <set>
 
+#include "match/killfeed.h"
 #include "platform/net/room_service.h"
+#include "platform/render/canvas.h"
+#include "platform/render/rect_transform.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/presentation_fixture.h"
@@ -142,6 +145,40 @@ TEST_P(MapScreenshotTest, NoPickUpBesideTheSpawnLiesUnderTheHud) {
       EXPECT_EQ(over, nullptr) << pickUp->name << " at " << p.x << ", " << p.y << " lies under '" << (over ? over->name : "")
                                << "' seen from the spawn at " << middle.x << ", " << middle.y;
     }
+  }
+}
+
+// Killfeed rows stack down the top right of the HUD: none of them hides under a control there.
+using KillfeedHudTest = PresentationFixture;
+
+TEST_F(KillfeedHudTest, RowsLieClearOfTheHudControls) {
+  MakeWorld();
+  OpenWindow(1280, 720);
+  auto& room = RoomService::Of(*world);
+  room.SetOfflineMode(true);
+  room.CreateRoom("offline");
+  world->LoadSceneNow(std::string(Scenes::War));
+  for (int i = 0; i < 10; ++i) Frame();
+  std::vector<Killfeed*> rows;
+  for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Oyuncu", "Player Bullet", "<color=#e74c3c>Düşman Tankı</color>"));
+  Frame();
+  if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
+    std::string error;
+    EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/Killfeed.png", error)) << error;
+  }
+  EventSystem& events = EventSystem::Of(*world);
+  for (Killfeed* row : rows) {
+    ASSERT_NE(row, nullptr);
+    const Canvas* canvas = nullptr;
+    for (Transform* t = &row->transform(); t && !canvas; t = t->parent()) canvas = t->gameObject().GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const ScreenRect r = canvas->ScreenMapping({1280, 720}).ToScreen(row->GetComponent<RectTransform>()->rect());
+    for (float x = r.x + 2; x < r.x + r.w - 2; x += 8)
+      for (float y : {r.y + 2, r.y + r.h / 2, r.y + r.h - 2}) {
+        GameObject* over = events.Raycast({x, y}).object;
+        EXPECT_EQ(over, nullptr) << "a killfeed row at " << x << ", " << y << " lies under '" << over->name << "'";
+        if (over) return;
+      }
   }
 }
 
