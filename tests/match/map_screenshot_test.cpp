@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "match/game_manager.h"
 #include "match/killfeed.h"
 #include "platform/net/room_service.h"
 #include "platform/render/canvas.h"
@@ -149,37 +150,71 @@ TEST_P(MapScreenshotTest, NoPickUpBesideTheSpawnLiesUnderTheHud) {
 }
 
 // Killfeed rows stack down the top right of the HUD: none of them hides under a control there.
-using KillfeedHudTest = PresentationFixture;
+// The HUD of a match on War, as the player first sees it.
+struct HudTest : PresentationFixture {
+  void SetUp() override {
+    MakeWorld();
+    OpenWindow(1280, 720);
+    auto& room = RoomService::Of(*world);
+    room.SetOfflineMode(true);
+    room.CreateRoom("offline");
+    world->LoadSceneNow(std::string(Scenes::War));
+    for (int i = 0; i < 10; ++i) Frame();
+  }
+  void Shot(const std::string& name) {
+    if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
+      std::string error;
+      EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + name + ".png", error)) << error;
+    }
+  }
+  // Nothing but the object itself takes the pointer anywhere over it: no control lies on top.
+  void ExpectNoControlOver(GameObject& shown) {
+    const Canvas* canvas = nullptr;
+    for (Transform* t = &shown.transform(); t && !canvas; t = t->parent()) canvas = t->gameObject().GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const ScreenRect r = canvas->ScreenMapping({1280, 720}).ToScreen(shown.GetComponent<RectTransform>()->rect());
+    EventSystem& events = EventSystem::Of(*world);
+    for (float x = r.x + 2; x < r.x + r.w - 2; x += 8)
+      for (float y = r.y + 2; y < r.y + r.h - 1; y += std::max(4.0f, (r.h - 5) / 4)) {
+        GameObject* over = events.Raycast({x, y}).object;
+        bool own = false;
+        for (Transform* t = over ? &over->transform() : nullptr; t && !own; t = t->parent()) own = t == &shown.transform();
+        if (over && !own) {
+          ADD_FAILURE() << shown.name << " at " << x << ", " << y << " lies under '" << over->name << "'";
+          return;
+        }
+      }
+  }
+};
 
-TEST_F(KillfeedHudTest, RowsLieClearOfTheHudControls) {
-  MakeWorld();
-  OpenWindow(1280, 720);
-  auto& room = RoomService::Of(*world);
-  room.SetOfflineMode(true);
-  room.CreateRoom("offline");
-  world->LoadSceneNow(std::string(Scenes::War));
-  for (int i = 0; i < 10; ++i) Frame();
+// Killfeed rows stack down the top right of the HUD: none of them hides under a control there.
+TEST_F(HudTest, KillfeedRowsLieClearOfTheControls) {
   std::vector<Killfeed*> rows;
   for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Oyuncu", "Player Bullet", "<color=#e74c3c>Düşman Tankı</color>"));
   Frame();
-  if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
-    std::string error;
-    EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/Killfeed.png", error)) << error;
-  }
-  EventSystem& events = EventSystem::Of(*world);
+  Shot("Killfeed");
   for (Killfeed* row : rows) {
     ASSERT_NE(row, nullptr);
-    const Canvas* canvas = nullptr;
-    for (Transform* t = &row->transform(); t && !canvas; t = t->parent()) canvas = t->gameObject().GetComponent<Canvas>();
-    ASSERT_NE(canvas, nullptr);
-    const ScreenRect r = canvas->ScreenMapping({1280, 720}).ToScreen(row->GetComponent<RectTransform>()->rect());
-    for (float x = r.x + 2; x < r.x + r.w - 2; x += 8)
-      for (float y : {r.y + 2, r.y + r.h / 2, r.y + r.h - 2}) {
-        GameObject* over = events.Raycast({x, y}).object;
-        EXPECT_EQ(over, nullptr) << "a killfeed row at " << x << ", " << y << " lies under '" << over->name << "'";
-        if (over) return;
-      }
+    ExpectNoControlOver(row->gameObject());
   }
+}
+
+// The open chat window and, once closed, its last lines lie clear of the buttons beside them.
+TEST_F(HudTest, ChatLiesClearOfTheControls) {
+  GameManager* gm = GameManager::Instance(*world);
+  ASSERT_NE(gm, nullptr);
+  gm->ToggleChat();
+  Frame();
+  Shot("Chat");
+  GameObject* window = world->Find("DontDestroy/PlayerCanvas/Chat/Window");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->activeInHierarchy());
+  ExpectNoControlOver(*window);
+  gm->ToggleChat();
+  Frame();
+  GameObject* tail = world->Find("DontDestroy/PlayerCanvas/Chat/TinyChat");
+  ASSERT_NE(tail, nullptr);
+  ExpectNoControlOver(*tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),
