@@ -27,20 +27,30 @@ namespace map_screenshot_test {
 // A colour reduced to 4 bits a channel, so antialiased edges fall in with their fill.
 uint32_t Bucket(Color c) { return (uint32_t(c.r * 15) << 8) | (uint32_t(c.g * 15) << 4) | uint32_t(c.b * 15); }
 
+// A map played offline on the reference window, after frames of 1/60 s.
+void PlayOffline(PresentationFixture& f, std::string_view map, int frames) {
+  f.MakeWorld();
+  f.OpenWindow(1280, 720);
+  auto& room = RoomService::Of(*f.world);
+  room.SetOfflineMode(true);
+  room.CreateRoom("offline");
+  f.world->LoadSceneNow(std::string(map));
+  for (int i = 0; i < frames; ++i) f.Frame();
+}
+
+// With ZIRH_SCREENSHOT_DIR set, writes what is drawn now there as <name>.png.
+void Shot(Window& window, const std::string& name) {
+  if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
+    std::string error;
+    EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + name + ".png", error)) << error;
+  }
+}
+
 struct MapScreenshotTest : PresentationFixture, ::testing::WithParamInterface<std::string_view> {
   void SetUp() override {
-    MakeWorld();
-    OpenWindow(1280, 720);
-    auto& room = RoomService::Of(*world);
-    room.SetOfflineMode(true);
-    room.CreateRoom("offline");
-    world->LoadSceneNow(std::string(GetParam()));
     // Before the mission pop-up, which comes a second after the tank's first frame.
-    for (int i = 0; i < 50; ++i) Frame();
-    if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
-      std::string error;
-      EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + std::string(GetParam()) + ".png", error)) << error;
-    }
+    PlayOffline(*this, GetParam(), 50);
+    Shot(window, std::string(GetParam()));
   }
   // How many samples of a region fall in each colour bucket.
   std::map<uint32_t, int> Histogram(int x0, int y0, int x1, int y1, int step = 4) {
@@ -152,21 +162,7 @@ TEST_P(MapScreenshotTest, NoPickUpBesideTheSpawnLiesUnderTheHud) {
 // Killfeed rows stack down the top right of the HUD: none of them hides under a control there.
 // The HUD of a match on War, as the player first sees it.
 struct HudTest : PresentationFixture {
-  void SetUp() override {
-    MakeWorld();
-    OpenWindow(1280, 720);
-    auto& room = RoomService::Of(*world);
-    room.SetOfflineMode(true);
-    room.CreateRoom("offline");
-    world->LoadSceneNow(std::string(Scenes::War));
-    for (int i = 0; i < 10; ++i) Frame();
-  }
-  void Shot(const std::string& name) {
-    if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
-      std::string error;
-      EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + name + ".png", error)) << error;
-    }
-  }
+  void SetUp() override { PlayOffline(*this, Scenes::War, 10); }
   // Nothing but the object itself takes the pointer anywhere over it: no control lies on top.
   void ExpectNoControlOver(GameObject& shown) {
     const Canvas* canvas = nullptr;
@@ -192,7 +188,7 @@ TEST_F(HudTest, KillfeedRowsLieClearOfTheControls) {
   std::vector<Killfeed*> rows;
   for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Oyuncu", "Player Bullet", "<color=#e74c3c>Düşman Tankı</color>"));
   Frame();
-  Shot("Killfeed");
+  Shot(window, "Killfeed");
   for (Killfeed* row : rows) {
     ASSERT_NE(row, nullptr);
     ExpectNoControlOver(row->gameObject());
@@ -205,7 +201,7 @@ TEST_F(HudTest, ChatLiesClearOfTheControls) {
   ASSERT_NE(gm, nullptr);
   gm->ToggleChat();
   Frame();
-  Shot("Chat");
+  Shot(window, "Chat");
   GameObject* window = world->Find("DontDestroy/PlayerCanvas/Chat/Window");
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->activeInHierarchy());
