@@ -1,5 +1,6 @@
 // Transform: position, rotation about the view axis (degrees) and scale, local and world, with
-// parent and children.
+// parent and children. The world pose is kept and refreshed on the first read after a change of
+// this transform or an ancestor, so reads cost the same at any depth.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,10 @@ class Transform {
   void SetLocalRotation(float degrees);
   void SetLocalScale(Vec3 s);
 
-  Vec3 position() const;
-  float rotation() const;  // world rotation in degrees, counter-clockwise
-  Vec3 lossyScale() const;
+  Vec3 position() const { return parent_ ? Fresh().position : localPosition_; }
+  // World rotation in degrees, counter-clockwise.
+  float rotation() const { return parent_ ? Fresh().rotation : localRotation_; }
+  Vec3 lossyScale() const { return parent_ ? Fresh().scale : localScale_; }
   void SetPosition(Vec3 p);
   void SetRotation(float degrees);
   void SetPositionAndRotation(Vec3 p, float degrees);
@@ -55,12 +57,29 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
   // Bumped on every change of this transform or one of its ancestors' (physics sync reads it).
-  uint64_t version() const;
+  uint64_t version() const { return Fresh().version; }
 
  private:
   friend class World;
+  // The world pose as last worked out, and the largest change stamp up the chain.
+  struct Pose {
+    Vec3 position{};
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+    uint64_t version = 0;
+  };
   // Every change takes a stamp from one counter, so the largest stamp up the chain only grows.
   void Touch();
+  // Marks this pose and those below out of date. A stale transform's descendants are all stale,
+  // so the walk stops at the first one already marked.
+  void MarkStale();
+  const Pose& Fresh() const {
+    if (stale_) Refresh();
+    return pose_;
+  }
+  void Refresh() const;
+  // Cosine and sine of the world rotation, worked out once per change.
+  void Turn(float& c, float& s) const;
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
@@ -68,6 +87,11 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t ownVersion_ = 0;
+  // A fresh transform has fresh ancestors; any change makes it and its descendants stale.
+  mutable Pose pose_;
+  mutable bool stale_ = true;
+  mutable bool turnStale_ = true;
+  mutable float cos_ = 1, sin_ = 0;
 };
 
 }  // namespace zirh
