@@ -124,38 +124,28 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 void Transform::Touch() {
   static std::atomic<uint64_t> stamps{0};
   ownVersion_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
-  // A root's turn may have been worked out while its pose was still marked stale.
-  turnStale_ = true;
-  MarkStale();
 }
 
-void Transform::MarkStale() {
-  if (stale_) return;
-  stale_ = true;
-  turnStale_ = true;
-  for (Transform* c : children_) c->MarkStale();
-}
-
-void Transform::Refresh() const {
+void Transform::Refresh(uint64_t version) const {
   if (!parent_) {
-    pose_ = {localPosition_, localRotation_, localScale_, ownVersion_};
-  } else {
-    const Pose& up = parent_->Fresh();
-    // The same sums and products, in the same order, as composing the chain from the root.
-    pose_.position = parent_->TransformPoint(localPosition_);
-    pose_.rotation = up.rotation + localRotation_;
-    pose_.scale = {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z};
-    pose_.version = std::max(ownVersion_, up.version);
+    pose_ = {localPosition_, localRotation_, localScale_, version};
+    return;
   }
-  stale_ = false;
+  const Pose& up = parent_->Fresh();
+  // The same sums and products, in the same order, as composing the chain from the root.
+  pose_.position = parent_->TransformPoint(localPosition_);
+  pose_.rotation = up.rotation + localRotation_;
+  pose_.scale = {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z};
+  pose_.version = version;
 }
 
 void Transform::Turn(float& c, float& s) const {
-  if (turnStale_) {
+  const uint64_t v = version();
+  if (v != turnVersion_) {
     const float r = rotation() * kDeg2Rad;
     cos_ = std::cos(r);
     sin_ = std::sin(r);
-    turnStale_ = false;
+    turnVersion_ = v;
   }
   c = cos_;
   s = sin_;

@@ -1,6 +1,6 @@
 // Transform: position, rotation about the view axis (degrees) and scale, local and world, with
-// parent and children. The world pose is kept and refreshed on the first read after a change of
-// this transform or an ancestor, so reads cost the same at any depth.
+// parent and children. The world pose is kept and worked out again on the first read after a
+// change of this transform or an ancestor; a change writes only the changed transform.
 #pragma once
 
 #include <cstdint>
@@ -57,27 +57,31 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
   // Bumped on every change of this transform or one of its ancestors' (physics sync reads it).
-  uint64_t version() const { return Fresh().version; }
+  uint64_t version() const {
+    uint64_t v = ownVersion_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = v > t->ownVersion_ ? v : t->ownVersion_;
+    return v;
+  }
 
  private:
   friend class World;
-  // The world pose as last worked out, and the largest change stamp up the chain.
+  // The world pose as last worked out, with the version of the chain it was worked out from.
   struct Pose {
     Vec3 position{};
     float rotation = 0;
     Vec3 scale{1, 1, 1};
-    uint64_t version = 0;
+    uint64_t version = kNever;
   };
-  // Every change takes a stamp from one counter, so the largest stamp up the chain only grows.
+  static constexpr uint64_t kNever = ~uint64_t{0};
+  // Every change takes a stamp from one counter, so the largest stamp up the chain only grows:
+  // a kept pose is current while the chain's version is the one it was worked out from.
   void Touch();
-  // Marks this pose and those below out of date. A stale transform's descendants are all stale,
-  // so the walk stops at the first one already marked.
-  void MarkStale();
   const Pose& Fresh() const {
-    if (stale_) Refresh();
+    const uint64_t v = version();
+    if (v != pose_.version) Refresh(v);
     return pose_;
   }
-  void Refresh() const;
+  void Refresh(uint64_t version) const;
   // Cosine and sine of the world rotation, worked out once per change.
   void Turn(float& c, float& s) const;
   GameObject& owner_;
@@ -87,10 +91,8 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t ownVersion_ = 0;
-  // A fresh transform has fresh ancestors; any change makes it and its descendants stale.
   mutable Pose pose_;
-  mutable bool stale_ = true;
-  mutable bool turnStale_ = true;
+  mutable uint64_t turnVersion_ = kNever;  // the chain's version when cos_ and sin_ were worked out
   mutable float cos_ = 1, sin_ = 0;
 };
 
