@@ -21,32 +21,12 @@
 namespace zirh::test {
 namespace menu_panels_test {
 
-// The contrast ratio of two colours by their relative luminance (1 the same, 21 black on white).
-float Contrast(Color a, Color b) {
-  auto channel = [](float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
-  auto luminance = [&](Color c) { return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b); };
-  float la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-
 // What a text is drawn on: the nearest image it sits in.
 std::optional<Color> Backdrop(const GameObject& text) {
   for (const Transform* t = text.transform().parent(); t; t = t->parent())
     if (const Image* image = t->gameObject().GetComponent<Image>(); image && image->enabled() && image->drawColor().a >= 0.5f)
       return image->drawColor();
   return std::nullopt;
-}
-
-// The text's own colour and every colour its tags give, with their sources for the message.
-std::vector<std::pair<Color, std::string>> InkOf(const Text& text) {
-  std::vector<std::pair<Color, std::string>> out{{text.drawColor(), "its colour"}};
-  const std::string_view opening = "<color=#";
-  for (size_t at = text.text.find(opening); at != std::string::npos; at = text.text.find(opening, at + 1)) {
-    const std::string hex = text.text.substr(at + opening.size(), 6);
-    if (hex.size() == 6 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-      out.push_back({Color::FromHex(std::stoul(hex, nullptr, 16)), "tag #" + hex});
-  }
-  return out;
 }
 
 bool Inside(Vec2 p, const ScreenRect& r, float margin = 0) {

@@ -17,6 +17,7 @@
 #include "platform/render/presentation_fixture.h"
 #include "platform/widgets/event_system.h"
 #include "platform/widgets/selectable.h"
+#include "platform/widgets/text.h"
 #include "player/player_controller.h"
 #include "player/player_manager.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -183,15 +184,23 @@ struct HudTest : PresentationFixture {
   }
 };
 
-// Killfeed rows stack down the top right of the HUD: none of them hides under a control there.
-TEST_F(HudTest, KillfeedRowsLieClearOfTheControls) {
+// Killfeed rows stack down the top right of the HUD: none of them hides under a control there,
+// and their names, red ones too, read on the row over the ground (3:1, as large text).
+TEST_F(HudTest, KillfeedRowsLieClearOfTheControlsAndRead) {
   std::vector<Killfeed*> rows;
   for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Oyuncu", "Player Bullet", "<color=#e74c3c>Düşman Tankı</color>"));
   Frame();
   Shot(window, "Killfeed");
+  const CanvasMapping toScreen = world->Find("DontDestroy/PlayerCanvas")->GetComponent<Canvas>()->ScreenMapping({1280, 720});
   for (Killfeed* row : rows) {
     ASSERT_NE(row, nullptr);
     ExpectNoControlOver(row->gameObject());
+    // The row's left end holds no letters: the row as drawn over the ground there.
+    const ScreenRect r = toScreen.ToScreen(row->GetComponent<RectTransform>()->rect());
+    const Color ground = window.ReadPixel(int(r.x + 4), int(r.y + r.h / 2));
+    for (Text* name : {row->player1.get(), row->player2.get()})
+      for (auto& [ink, source] : InkOf(*name))
+        EXPECT_GE(Contrast(ink, ground), 3.0f) << "'" << name->text << "' (" << source << ") on " << ground.r << "," << ground.g << "," << ground.b;
   }
 }
 
