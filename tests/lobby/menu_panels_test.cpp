@@ -17,6 +17,7 @@
 #include "platform/widgets/screen_widgets.h"
 #include "platform/widgets/text.h"
 #include "ui/bestiary.h"
+#include "ui/pop_up.h"
 
 namespace zirh::test {
 namespace menu_panels_test {
@@ -157,6 +158,32 @@ TEST_F(MenuPanelsTest, EveryTutorialPageFitsItsPanel) {
       ExpectTextsFit(viewer->gameObject(), toScreen);
     }
   }
+}
+
+// The start of a match shows the wait screen and then the map's loading screen: the loading
+// screen covers it whole, so their two messages are not drawn over each other.
+TEST_F(MenuPanelsTest, LoadingScreenCoversTheWaitScreen) {
+  MakeWorld();
+  OpenWindow(1280, 720);
+  world->LoadSceneNow("SampleScene");
+  Frame();
+  ASSERT_NE(world->Instantiate("LoadingScreen"), nullptr);
+  auto picture = [&] {
+    Frame();
+    std::vector<Color> out;
+    for (int y = 0; y < 720; y += 6)
+      for (int x = 0; x < 1280; x += 6) out.push_back(window.ReadPixel(x, y));
+    return out;
+  };
+  PopUp* popUp = PopUp::Instance(*world);
+  ASSERT_NE(popUp, nullptr);
+  popUp->WaitScreen(true);
+  const std::vector<Color> waiting = picture();
+  popUp->WaitScreen(false);
+  const std::vector<Color> loading = picture();
+  int differ = 0;
+  for (size_t i = 0; i < loading.size(); ++i) differ += !Near(waiting[i], loading[i], 0.02f);
+  EXPECT_EQ(differ, 0) << "the wait screen shows through the loading screen";
 }
 
 // A version mismatch and maintenance stop offline play too: the online notices say what the
