@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -50,6 +51,9 @@ int FreePort(int type) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Cores the server runs on (the first ones this process may use); 0: all of them.
+int serverCores = 0;
+
 struct Server {
   pid_t pid = 0;
   int port = 0;
@@ -62,7 +66,20 @@ struct Server {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The server inherits the cores this process may run on at the spawn: narrow them for it alone.
+    cpu_set_t mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    if (serverCores > 0) {
+      cpu_set_t narrow;
+      CPU_ZERO(&narrow);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < serverCores; ++cpu) {
+        if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &narrow), ++taken;
+      }
+      sched_setaffinity(0, sizeof narrow, &narrow);
+    }
+    int spawned = posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ);
+    sched_setaffinity(0, sizeof mine, &mine);
+    if (spawned != 0) return false;
     for (int i = 0; i < 400; ++i) {
       httplib::Client client("127.0.0.1", port);
       if (auto res = client.Get("/healthz"); res && res->status == 200) return true;
@@ -173,21 +190,36 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
   return stored == total - failed && failed == 0 ? 0 : 1;
 }
 
-// `clients` players signing in at once, `rounds` times, each to an account of their own; the
-// server sizes its hashing to the cores it may run on (run under taskset to try a small machine).
-int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds, int hashes) {
-  Server server;
-  if (!server.Start(binary, (dir / "sign-in").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
-                    {"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8),
-                     "--hash-concurrency", std::to_string(hashes)})) {
-    return 1;
-  }
+// Sign-in latencies of `clients` players at once, `rounds` times, each to an account of their own.
+struct SignIns {
+  double p50 = 0, p99 = 0, peakMiB = 0;
+  int failed = 0;
+};
+
+// The accounts are made by a server at the `madeAt` hash cost, then signed in to by one at
+// `signInAt` (a first sign-in rehashes a password stored at another cost). The server sizes its
+// hashing to the cores it may run on (run under taskset to try a small machine).
+std::optional<SignIns> SignInRun(const std::string& binary, const std::filesystem::path& dataDir, int clients, int rounds, int hashes,
+                                 const std::vector<std::string>& madeAt, const std::vector<std::string>& signInAt) {
+  std::vector<std::string> common{"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8),
+                                  "--hash-concurrency", std::to_string(hashes)};
+  auto with = [&](const std::vector<std::string>& cost) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), cost.begin(), cost.end());
+    return args;
+  };
   auto email = [](int c) { return "pilot" + std::to_string(c) + "@example.com"; };
-  for (int c = 0; c < clients; ++c) {
-    httplib::Client client("127.0.0.1", server.port);
-    auto res = client.Post("/v1/accounts", json{{"email", email(c)}, {"password", "bench-password"}}.dump(), "application/json");
-    if (!res || res->status != 201) return 1;
+  {
+    Server maker;
+    if (!maker.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM), with(madeAt))) return std::nullopt;
+    for (int c = 0; c < clients; ++c) {
+      httplib::Client client("127.0.0.1", maker.port);
+      auto res = client.Post("/v1/accounts", json{{"email", email(c)}, {"password", "bench-password"}}.dump(), "application/json");
+      if (!res || res->status != 201) return std::nullopt;
+    }
   }
+  Server server;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM), with(signInAt))) return std::nullopt;
   std::vector<double> latencies;
   std::mutex latenciesMutex;
   std::atomic<int> failed{0};
@@ -211,16 +243,51 @@ int SignInBench(const std::string& binary, const std::filesystem::path& dir, int
     }
     for (auto& t : threads) t.join();
   }
-  double peak = server.PeakMiB();
-  server.Stop();
+  SignIns result;
+  result.peakMiB = server.PeakMiB();
+  result.failed = failed.load();
   std::sort(latencies.begin(), latencies.end());
   auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))]; };
+  result.p50 = at(0.5);
+  result.p99 = at(0.99);
+  return result;
+}
+
+// Sign-ins at the server's default hash cost beside the same at libsodium's interactive cost (the
+// default before), and accounts from before signing in for the first time (rehashed as they do).
+int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds, int hashes) {
+  const std::vector<std::string> interactive{"--hash-memory", "64", "--hash-passes", "2"}, current{};
+  struct Run {
+    const char* name;
+    const std::vector<std::string>& madeAt;
+    const std::vector<std::string>& signInAt;
+    int rounds;
+  } runs[] = {
+      {"64 MiB x 2 (before)", interactive, interactive, rounds},
+      {"default cost", current, current, rounds},
+      {"made at 64 MiB, first sign-in rehashes", interactive, current, 1},
+  };
   cpu_set_t cores;
   sched_getaffinity(0, sizeof cores, &cores);
-  std::printf("sign-ins: %d at once x %d rounds on %d cores, %s hashes at once: p50 %.0f ms, p99 %.0f ms (aim p99 < 1000 ms on 2 cores); "
-              "%d failed; server peak memory %.1f MiB\n",
-              clients, rounds, CPU_COUNT(&cores), hashes ? std::to_string(hashes).c_str() : "default", at(0.5) * 1e3, at(0.99) * 1e3, failed.load(), peak);
-  return failed == 0 ? 0 : 1;
+  std::printf("sign-ins: %d at once, the server on %d cores, %s hashes at once\n", clients,
+              serverCores > 0 ? std::min(serverCores, CPU_COUNT(&cores)) : CPU_COUNT(&cores),
+              hashes ? std::to_string(hashes).c_str() : "default");
+  double baseline = 0;
+  int rc = 0;
+  for (const Run& run : runs) {
+    std::filesystem::path dataDir = dir / ("sign-in-" + std::to_string(&run - runs));
+    std::optional<SignIns> result = SignInRun(binary, dataDir, clients, run.rounds, hashes, run.madeAt, run.signInAt);
+    if (!result) {
+      std::fprintf(stderr, "backend_bench: the sign-in run \"%s\" could not start its server or make its accounts\n", run.name);
+      return 1;
+    }
+    if (baseline == 0) baseline = result->p99;
+    std::printf("sign-ins: %-40s x %d rounds: p50 %4.0f ms, p99 %4.0f ms, ratio %.2f to before (aim p99 < 1000 ms on 2 cores); "
+                "%d failed; server peak memory %.1f MiB\n",
+                run.name, run.rounds, result->p50 * 1e3, result->p99 * 1e3, result->p99 / baseline, result->failed, result->peakMiB);
+    rc |= result->failed == 0 ? 0 : 1;
+  }
+  return rc;
 }
 
 // 100 000 player records as the game writes them: 16 leaves each.
@@ -394,6 +461,8 @@ int main(int argc, char** argv) {
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
   app.add_option("--postgres-url", postgresUrl, "also run the adds on this PostgreSQL database (its tables are kept)");
   app.add_option("--sign-ins", signIns, "players signing in at once (0: skip)")->capture_default_str();
+  app.add_option("--server-cores", serverCores, "run the server on this many cores only, the clients on all (0: all)")
+      ->capture_default_str();
   app.add_option("--hash-concurrency", hashes, "the server's --hash-concurrency for the sign-ins (0: its default)")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
   app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();

@@ -369,6 +369,11 @@ void PostgresStore::SetDisplayName(const std::string& uid, const std::string& di
   Exec(conn.get(), "UPDATE account SET display_name = $2 WHERE uid = $1", {&uid, &displayName});
 }
 
+void PostgresStore::ReplacePasswordHash(const std::string& uid, const std::string& oldHash, const std::string& newHash) {
+  Connection conn = Acquire();
+  Exec(conn.get(), "UPDATE account SET password_hash = $3 WHERE uid = $1 AND password_hash = $2", {&uid, &oldHash, &newHash});
+}
+
 void PostgresStore::CreateSession(const std::string& tokenHash, const SessionRecord& session) {
   Connection conn = Acquire();
   std::string expires = std::to_string(session.expiresAtMs);

@@ -377,6 +377,12 @@ void SqliteStore::SetDisplayName(const std::string& uid, const std::string& disp
   stmt.Bind(1, uid).Bind(2, displayName).Run();
 }
 
+void SqliteStore::ReplacePasswordHash(const std::string& uid, const std::string& oldHash, const std::string& newHash) {
+  std::lock_guard lock(writeMutex_);
+  auto stmt = writer_.Prepare("UPDATE account SET password_hash = ?3 WHERE uid = ?1 AND password_hash = ?2");
+  stmt.Bind(1, uid).Bind(2, oldHash).Bind(3, newHash).Run();
+}
+
 void SqliteStore::CreateSession(const std::string& tokenHash, const SessionRecord& session) {
   std::lock_guard lock(writeMutex_);
   auto stmt = writer_.Prepare("INSERT INTO session (token_hash, uid, expires_at) VALUES (?1, ?2, ?3)");
