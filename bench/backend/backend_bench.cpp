@@ -1,6 +1,7 @@
 // Backend benchmark. Adds per second over HTTP from 32 and 256 clients to one value, beside the
 // same number of UPDATEs straight into SQLite in one process; 32 sign-ins at once; the ordered query over 100 000 users and
-// the top 100 of it, beside the same queries in the sqlite3 shell. Prints ratios and the server's
+// the top 100 of it, beside the same queries in the sqlite3 shell; limited reads from the low end
+// and past the children holding the value, beside the top 100. Prints ratios and the server's
 // peak memory.
 #include <CLI/CLI.hpp>
 #include <httplib.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -290,7 +292,7 @@ int SignInBench(const std::string& binary, const std::filesystem::path& dir, int
   return rc;
 }
 
-// 100 000 player records as the game writes them: 16 leaves each.
+// 100 000 player records as the game writes them: 16 leaves each, and a clan for one in a thousand.
 void Populate(const std::filesystem::path& dataDir, int users) {
   std::filesystem::create_directories(dataDir);
   zirh::server::StoreConfig config;
@@ -308,6 +310,7 @@ void Populate(const std::filesystem::path& dataDir, int users) {
     batch.emplace_back(P(record + "money"), 500);
     for (const char* tank : {"blue", "green", "red", "white", "op", "dshooter", "ally"}) batch.emplace_back(P(record + "tanks/" + tank), rng() % 2 == 0);
     for (const char* bullet : {"ally", "missile", "penetrator"}) batch.emplace_back(P(record + "bullets/" + bullet), false);
+    if (u % 1000 == 0) batch.emplace_back(P(record + "clan"), "Klan" + std::to_string(rng() % 10));  // few have one
     if (batch.size() >= 16000 || u == users - 1) {
       store->Update(batch);
       batch.clear();
@@ -426,7 +429,7 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
   const char* tail = "replace(path, rtrim(path, replace(path, '/', '')), '')";
   const char* slashes = "(length(path) - length(replace(path, '/', '')))";
   const char* tie = "replace(path, '/', char(1))";
-  std::string sql = std::string("WITH top AS (SELECT path, num FROM node WHERE ") + tail + " = 'kills' AND " + slashes +
+  std::string sql = std::string("WITH top AS (SELECT path, num FROM node INDEXED BY node_sort WHERE ") + tail + " = 'kills' AND " + slashes +
                     " = 2 AND path >= 'users/' AND path < 'users0' ORDER BY (CASE kind WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END) DESC, "
                     "num DESC, txt DESC, " + tie + " DESC LIMIT 100) "
                     "SELECT n.path, n.kind, n.num, n.txt FROM top JOIN node n ON n.path >= substr(top.path, 1, length(top.path) - 5) "
@@ -443,6 +446,62 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
               viaServer / library, peak, idle,
               sound ? "" : "; WRONG ANSWER");
   return sound ? 0 : 1;
+}
+
+// Limited ordered reads that the top of the order alone does not answer: from the low end, where
+// children without the value come first, and past the children that hold it. Each beside the top
+// 100 by kills (the scoreboard, read from the index) and checked against the whole order cut.
+int LimitsBench(const std::string& binary, const std::filesystem::path& dataDir, int users) {
+  Server server;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) return 1;
+  auto [uid, token] = SignUp(server.port);
+  httplib::Headers auth{{"Authorization", "Bearer " + token}};
+  auto get = [&](const std::string& query) {
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(300);
+    auto res = client.Get(("/v1/db/users?" + query).c_str(), auth);
+    return res && res->status == 200 ? json::parse(res->body, nullptr, false) : json();
+  };
+  struct Case {
+    const char* orderBy;
+    bool first;
+    int count;
+    const char* what;
+  } cases[] = {
+      {"kills", false, 100, "top 100 (the baseline)"},
+      {"kills", true, 100, "bottom 100, every child holds the value"},
+      {"clan", true, 100, "first 100, most children lack the value"},
+      {"clan", false, 200, "last 200, past the 100 that hold the value"},
+  };
+  std::map<std::string, json> whole;
+  std::map<std::string, double> wholeSeconds;
+  double baseline = 0;
+  int rc = 0;
+  for (const Case& c : cases) {
+    std::string query = std::string("orderBy=") + c.orderBy + (c.first ? "&limitToFirst=" : "&limitToLast=") + std::to_string(c.count);
+    json answer;
+    double seconds = BestOf(5, [&] {
+      auto start = Clock::now();
+      answer = get(query);
+      return Seconds(start);
+    });
+    if (!whole.count(c.orderBy)) {
+      auto start = Clock::now();
+      whole[c.orderBy] = get(std::string("orderBy=") + c.orderBy);
+      wholeSeconds[c.orderBy] = Seconds(start);
+    }
+    const json& all = whole[c.orderBy];
+    auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(c.count, all.size()));
+    json expected = c.first ? json(std::vector<json>(all.begin(), all.begin() + n)) : json(std::vector<json>(all.end() - n, all.end()));
+    bool sound = all.size() >= static_cast<std::size_t>(users) && answer == expected;
+    if (baseline == 0) baseline = seconds;
+    std::printf("limits: %6d records, orderBy=%s&%s=%d, %s: %.2f ms, ratio %.2f to the top 100; %.3f of reading every child "
+                "(%.0f ms, the whole order)%s\n",
+                users, c.orderBy, c.first ? "limitToFirst" : "limitToLast", c.count, c.what, seconds * 1e3, seconds / baseline,
+                seconds / wholeSeconds[c.orderBy], wholeSeconds[c.orderBy] * 1e3, sound ? "" : "; WRONG ANSWER");
+    rc |= sound ? 0 : 1;
+  }
+  return rc;
 }
 
 }  // namespace
@@ -481,6 +540,7 @@ int main(int argc, char** argv) {
     rc |= OrderedBench(binary, shell, dir, users);
     rc |= TopBench(binary, shell, std::filesystem::path(dir) / "top-tenth", users / 10);
     rc |= TopBench(binary, shell, std::filesystem::path(dir) / "ordered", users);
+    rc |= LimitsBench(binary, std::filesystem::path(dir) / "ordered", users);
   }
   std::filesystem::remove_all(dir);
   return rc;
