@@ -50,15 +50,20 @@ constexpr const char* kLastBranches = ZIRH_SORTED_BRANCHES("DESC");
 constexpr const char* kFirstBranches = ZIRH_SORTED_BRANCHES("ASC");
 
 // Children of the object at depth $1 in [$2, $3): the objects without a leaf or an object at
-// their path and $4 below it, and every leaf (a value has nothing under it).
-#define ZIRH_CHILDREN_LACKING                                                                                   \
-  "(SELECT path FROM branch WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3"                       \
-  " AND NOT EXISTS (SELECT 1 FROM node AS below WHERE below.path = branch.path || $4)"                           \
-  " AND NOT EXISTS (SELECT 1 FROM branch AS below WHERE below.path = branch.path || $4))"                        \
-  " UNION ALL (SELECT path FROM node WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3)"
+// their path and $4 below it, and the leaves (a value has nothing under it). Two queries, each
+// walking its index in order: over their union the planner hashes every node instead.
+#define ZIRH_OBJECTS_LACKING(order)                                                                   \
+  "SELECT path FROM branch WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3"            \
+  " AND NOT EXISTS (SELECT 1 FROM node AS below WHERE below.path = branch.path || $4)"               \
+  " AND NOT EXISTS (SELECT 1 FROM branch AS below WHERE below.path = branch.path || $4)"             \
+  " ORDER BY path " order " LIMIT $5::bigint"
+#define ZIRH_VALUE_CHILDREN(order) \
+  "SELECT path FROM node WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3 ORDER BY path " order " LIMIT $4::bigint"
 
-constexpr const char* kFirstLacking = ZIRH_CHILDREN_LACKING " ORDER BY 1 ASC LIMIT $5::bigint";
-constexpr const char* kLastLacking = ZIRH_CHILDREN_LACKING " ORDER BY 1 DESC LIMIT $5::bigint";
+constexpr const char* kFirstObjectsLacking = ZIRH_OBJECTS_LACKING("ASC");
+constexpr const char* kLastObjectsLacking = ZIRH_OBJECTS_LACKING("DESC");
+constexpr const char* kFirstValueChildren = ZIRH_VALUE_CHILDREN("ASC");
+constexpr const char* kLastValueChildren = ZIRH_VALUE_CHILDREN("DESC");
 
 // All children less those holding the value: counting index entries is far cheaper than probing
 // each child. A one-key sort child is the only node of its last key at its depth below a child;
@@ -74,7 +79,8 @@ constexpr const char* kCountLacking =
 
 #undef ZIRH_SORTED_VALUES
 #undef ZIRH_SORTED_BRANCHES
-#undef ZIRH_CHILDREN_LACKING
+#undef ZIRH_OBJECTS_LACKING
+#undef ZIRH_VALUE_CHILDREN
 #undef ZIRH_BELOW
 #undef ZIRH_TAIL
 #undef ZIRH_SLASHES
@@ -225,9 +231,13 @@ class PostgresReader : public TreeReader {
   std::vector<std::string> SortedBranches(const SortScan& scan) override {
     return Scan(scan.fromLeast ? kFirstBranches : kLastBranches, scan);
   }
-  std::vector<std::string> ChildrenLacking(const LackingScan& scan) override {
+  std::vector<std::string> ObjectsLacking(const LackingScan& scan) override {
     std::string slashes = std::to_string(scan.slashes), count = std::to_string(scan.count);
-    return Paths(Exec(conn_, scan.fromLast ? kLastLacking : kFirstLacking, {&slashes, &scan.low, &scan.high, &scan.below, &count}));
+    return Paths(Exec(conn_, scan.fromLast ? kLastObjectsLacking : kFirstObjectsLacking, {&slashes, &scan.low, &scan.high, &scan.below, &count}));
+  }
+  std::vector<std::string> ValueChildren(const LackingScan& scan) override {
+    std::string slashes = std::to_string(scan.slashes), count = std::to_string(scan.count);
+    return Paths(Exec(conn_, scan.fromLast ? kLastValueChildren : kFirstValueChildren, {&slashes, &scan.low, &scan.high, &count}));
   }
   std::int64_t CountLacking(const LackingScan& scan) override {
     std::string slashes = std::to_string(scan.slashes), valueSlashes = std::to_string(scan.valueSlashes);

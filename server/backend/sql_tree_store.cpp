@@ -2,6 +2,7 @@
 #include "backend/sql_tree_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -214,9 +215,14 @@ std::vector<TreeLeaf> SqlTreeStore::ReadOrderedLeaves(const TreePath& path, cons
       }
     };
     LackingScan lacking{static_cast<std::int64_t>(path.Depth()), base, high, "/" + childPath.Text(), scan.tail, scan.slashes, 0, !fromFirst};
+    // Siblings' paths sort as their keys do: the two lists merge in key order.
     auto takeLacking = [&](std::size_t count) {
       lacking.count = static_cast<std::int64_t>(count);
-      for (const std::string& child : reader.ChildrenLacking(lacking)) keys.push_back(child.substr(base.size()));
+      std::vector<std::string> objects = reader.ObjectsLacking(lacking), values = reader.ValueChildren(lacking), merged;
+      if (lacking.fromLast) std::merge(objects.begin(), objects.end(), values.begin(), values.end(), std::back_inserter(merged), std::greater<>());
+      else std::merge(objects.begin(), objects.end(), values.begin(), values.end(), std::back_inserter(merged));
+      if (merged.size() > count) merged.resize(count);
+      for (const std::string& child : merged) keys.push_back(child.substr(base.size()));
     };
     if (fromFirst) {
       // Counted first: when every child holds the value (a scoreboard) none are looked for.

@@ -63,8 +63,10 @@ class TreeReader {
   virtual std::vector<std::string> SortedValues(const SortScan& scan) = 0;
   // Object paths by key: objects rank above every value.
   virtual std::vector<std::string> SortedBranches(const SortScan& scan) = 0;
-  // Paths of the children that lack the sort value, which rank below every value.
-  virtual std::vector<std::string> ChildrenLacking(const LackingScan& scan) = 0;
+  // Paths of the children that are objects and lack the sort value, which ranks them below every value.
+  virtual std::vector<std::string> ObjectsLacking(const LackingScan& scan) = 0;
+  // Paths of the children that are values themselves: they lack every sort value.
+  virtual std::vector<std::string> ValueChildren(const LackingScan& scan) = 0;
   // How many children lack it (`count` and `fromLast` aside).
   virtual std::int64_t CountLacking(const LackingScan& scan) = 0;
 };

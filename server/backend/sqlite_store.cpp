@@ -47,15 +47,20 @@ constexpr const char* kLastBranches = ZIRH_SORTED_BRANCHES("DESC");
 constexpr const char* kFirstBranches = ZIRH_SORTED_BRANCHES("ASC");
 
 // Children of the object at depth ?1 in [?2, ?3): the objects without a leaf or an object at
-// their path and ?4 below it, and every leaf (a value has nothing under it).
-#define ZIRH_CHILDREN_LACKING                                                                                             \
+// their path and ?4 below it, and the leaves (a value has nothing under it). Two queries, each
+// walking its index in order, are far cheaper than one over their union.
+#define ZIRH_OBJECTS_LACKING(order)                                                                                     \
   "SELECT path FROM branch INDEXED BY branch_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3"  \
-  " AND NOT EXISTS (SELECT 1 FROM node AS below WHERE below.path = branch.path || ?4)"                                     \
-  " AND NOT EXISTS (SELECT 1 FROM branch AS below WHERE below.path = branch.path || ?4)"                                   \
-  " UNION ALL SELECT path FROM node INDEXED BY node_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3"
+  " AND NOT EXISTS (SELECT 1 FROM node AS below WHERE below.path = branch.path || ?4)"                                 \
+  " AND NOT EXISTS (SELECT 1 FROM branch AS below WHERE below.path = branch.path || ?4) ORDER BY path " order " LIMIT ?5"
+#define ZIRH_VALUE_CHILDREN(order)                                                                                    \
+  "SELECT path FROM node INDEXED BY node_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3"     \
+  " ORDER BY path " order " LIMIT ?5"
 
-constexpr const char* kFirstLacking = ZIRH_CHILDREN_LACKING " ORDER BY 1 ASC LIMIT ?5";
-constexpr const char* kLastLacking = ZIRH_CHILDREN_LACKING " ORDER BY 1 DESC LIMIT ?5";
+constexpr const char* kFirstObjectsLacking = ZIRH_OBJECTS_LACKING("ASC");
+constexpr const char* kLastObjectsLacking = ZIRH_OBJECTS_LACKING("DESC");
+constexpr const char* kFirstValueChildren = ZIRH_VALUE_CHILDREN("ASC");
+constexpr const char* kLastValueChildren = ZIRH_VALUE_CHILDREN("DESC");
 
 // All children less those holding the value: counting index entries is far cheaper than probing
 // each child. A one-key sort child is the only node of its last key at its depth below a child;
@@ -71,7 +76,8 @@ constexpr const char* kCountLacking =
 
 #undef ZIRH_SORTED_VALUES
 #undef ZIRH_SORTED_BRANCHES
-#undef ZIRH_CHILDREN_LACKING
+#undef ZIRH_OBJECTS_LACKING
+#undef ZIRH_VALUE_CHILDREN
 #undef ZIRH_BELOW
 #undef ZIRH_TAIL
 #undef ZIRH_SLASHES
@@ -189,12 +195,11 @@ class SqliteReader : public TreeReader {
   std::vector<std::string> SortedBranches(const SortScan& scan) override {
     return Scan(scan.fromLeast ? kFirstBranches : kLastBranches, scan);
   }
-  std::vector<std::string> ChildrenLacking(const LackingScan& scan) override {
-    auto stmt = db_.Prepare(scan.fromLast ? kLastLacking : kFirstLacking);
-    stmt.Bind(1, scan.slashes).Bind(2, scan.low).Bind(3, scan.high).Bind(4, scan.below).Bind(5, scan.count);
-    std::vector<std::string> paths;
-    while (stmt.Step()) paths.push_back(stmt.Text(0));
-    return paths;
+  std::vector<std::string> ObjectsLacking(const LackingScan& scan) override {
+    return Children(scan.fromLast ? kLastObjectsLacking : kFirstObjectsLacking, scan);
+  }
+  std::vector<std::string> ValueChildren(const LackingScan& scan) override {
+    return Children(scan.fromLast ? kLastValueChildren : kFirstValueChildren, scan);
   }
   std::int64_t CountLacking(const LackingScan& scan) override {
     auto stmt = db_.Prepare(kCountLacking);
@@ -207,6 +212,14 @@ class SqliteReader : public TreeReader {
   std::vector<std::string> Scan(const char* sql, const SortScan& scan) {
     auto stmt = db_.Prepare(sql);
     stmt.Bind(1, scan.tail).Bind(2, scan.slashes).Bind(3, scan.low).Bind(4, scan.high).Bind(5, scan.count).Bind(6, scan.offset);
+    return Paths(stmt);
+  }
+  std::vector<std::string> Children(const char* sql, const LackingScan& scan) {
+    auto stmt = db_.Prepare(sql);
+    stmt.Bind(1, scan.slashes).Bind(2, scan.low).Bind(3, scan.high).Bind(4, scan.below).Bind(5, scan.count);
+    return Paths(stmt);
+  }
+  static std::vector<std::string> Paths(SqliteConnection::Statement& stmt) {
     std::vector<std::string> paths;
     while (stmt.Step()) paths.push_back(stmt.Text(0));
     return paths;
