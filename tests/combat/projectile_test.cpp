@@ -396,36 +396,34 @@ TEST_F(ShellRoomTest, HostRemovesOnlyDestructibleObjectsOnRequest) {
   EXPECT_TRUE(Exists(*guest, tank));
 }
 
-// A copy of a shell that another machine fired keeps the template's damage and no owner: it
-// damages and explodes, but names nobody, asks for no removal and is not removed by this machine.
-TEST_F(ShellRoomTest, CopyOfAnotherMachinesShellResolvesWithTheTemplatesValues) {
+// A copy of a shell that another machine fired knows from the spawn data what the firing
+// machine's copy knows, and leaves the hit to it: on a contact it vanishes here, deals no damage,
+// names nobody, leaves no explosion of its own and asks for no removal.
+TEST_F(ShellRoomTest, CopyOfAnotherMachinesShellLeavesTheHitToTheFiringMachine) {
   const int tank = HostUnit({0, 2}, "Enemy/Tank");
   const int crate = HostUnit({5, 2}, "Destructible");
-  struct Case {
-    int victim;
-    bool large;
-  } cases[] = {{tank, true}, {crate, false}};
-  for (const Case& c : cases) {
-    GameObject* fired = host->room().Instantiate("PlayerBullet", {0, 500, 0}, 0);
-    fired->GetComponent<Projectile>()->damage = 3;  // the firing machine's value, not sent along
+  for (int victim : {tank, crate}) {
+    GameObject* fired = Fire(Gun(*host->world, {0, 500}, "Ally/Tank"), 3, "AllyBullet");
     Step(3);
     auto* copy = guest->room().Find(fired->GetComponent<NetworkView>()->ViewID())->GetComponent<Projectile>();
     ASSERT_FALSE(copy->PV->IsMine());
+    EXPECT_EQ(copy->ownerTag, "Ally/Tank");
+    EXPECT_FLOAT_EQ(copy->damage, 3);
     guestTrace.clear();
     Collision2D contact;
-    contact.collider = guest->room().Find(c.victim)->GetComponent<CircleCollider2D>();
+    contact.collider = guest->room().Find(victim)->GetComponent<CircleCollider2D>();
     copy->OnCollisionEnter(contact);
     Step(3);
     Shots seen{guestTrace};
     EXPECT_TRUE(seen.Killfeed().empty());
     EXPECT_EQ(seen.Calls("RPC_Destroy"), 0);
-    ASSERT_EQ(seen.Explosions().size(), 1u);
-    EXPECT_EQ(seen.Explosions()[0] != "ExplosionS", c.large);
-    EXPECT_EQ(copy->hit, c.large);
-    EXPECT_TRUE(Exists(*guest, copy->PV->ViewID()));
-    EXPECT_TRUE(Exists(*host, c.victim));
+    EXPECT_EQ(seen.Calls("RPC_TakeDamage"), 0);
+    EXPECT_TRUE(seen.Explosions().empty());
+    EXPECT_FALSE(copy->gameObject().activeSelf()) << "it vanished here";
+    EXPECT_TRUE(Exists(*guest, copy->PV->ViewID())) << "its removal is the firing machine's";
+    EXPECT_TRUE(Exists(*host, victim));
   }
-  EXPECT_FLOAT_EQ(host->room().Find(tank)->GetComponent<EnemyTank>()->currentHealth, 3);  // 4 less the template's 1
+  EXPECT_FLOAT_EQ(host->room().Find(tank)->GetComponent<EnemyTank>()->currentHealth, 4);
 }
 
 }  // namespace zirh::test

@@ -54,10 +54,9 @@ std::vector<Munition> Munitions() {
   };
 }
 
-int Count(const std::vector<nlohmann::json>& trace, const std::string& event, const std::string& key = {},
-          const nlohmann::json& value = {}) {
+int Count(const std::vector<nlohmann::json>& trace, const std::string& event) {
   int n = 0;
-  for (auto& e : trace) n += e["event"] == event && (key.empty() || e[key] == value);
+  for (auto& e : trace) n += e["event"] == event;
   return n;
 }
 
@@ -121,6 +120,13 @@ struct ShellHitsTest : MultiFixture, ::testing::WithParamInterface<int> {
     action();
     co_return;
   }
+  // The large explosions a machine was shown.
+  int Explosions(Machine& m) {
+    const std::set<std::string> large{"Explosion1", "Explosion2", "Explosion3"};
+    int n = 0;
+    for (auto& e : traces[&m]) n += e["event"] == "spawn" && large.count(e["template"].get<std::string>());
+    return n;
+  }
   int DamageCalls(int view) {
     int n = 0;
     for (auto& [m, trace] : traces)
@@ -148,6 +154,7 @@ TEST_P(ShellHitsTest, AHitIsDealtNamedAndPaidOnceWhoeverOwnsTheVictim) {
       RunFor(1);
       EXPECT_EQ(DamageCalls(victim), 1);
       EXPECT_EQ(Healths(victim), std::vector<float>(GetParam(), full - 1)) << "every copy lowered once";
+      for (Machine* m : All()) EXPECT_EQ(Explosions(*m), 1) << m->world->name() << " shows the hit once";
 
       Fire(munition, kind, 1000);
       RunFor(1);
