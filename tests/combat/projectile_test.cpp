@@ -2,6 +2,8 @@
 // the record of the account signed in on the firing machine, and destructible scenery on the host.
 #include "combat/projectile.h"
 
+#include "combat/munition.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -396,32 +398,39 @@ TEST_F(ShellRoomTest, HostRemovesOnlyDestructibleObjectsOnRequest) {
   EXPECT_TRUE(Exists(*guest, tank));
 }
 
-// A copy of a shell that another machine fired knows from the spawn data what the firing
-// machine's copy knows, and leaves the hit to it: on a contact it vanishes here, deals no damage,
-// names nobody, leaves no explosion of its own and asks for no removal.
-TEST_F(ShellRoomTest, CopyOfAnotherMachinesShellLeavesTheHitToTheFiringMachine) {
+// A copy of a shell or a rocket that another machine fired knows from the spawn data what the
+// firing machine's copy knows, and leaves the hit to it: on a contact it vanishes here, deals no
+// damage, names nobody, leaves no explosion of its own and asks for no removal.
+TEST_F(ShellRoomTest, CopyOfAnotherMachinesMunitionLeavesTheHitToTheFiringMachine) {
   const int tank = HostUnit({0, 2}, "Enemy/Tank");
   const int crate = HostUnit({5, 2}, "Destructible");
-  for (int victim : {tank, crate}) {
-    GameObject* fired = Fire(Gun(*host->world, {0, 500}, "Ally/Tank"), 3, "AllyBullet");
+  struct Case {
+    std::string munition;
+    float damage, copyDamage;  // a rocket is fired with 0 and carries its own
+    int victim;
+  } cases[] = {{"AllyBullet", 3, 3, tank}, {"AllyBullet", 3, 3, crate}, {"AllyRocket", 0, 3, tank}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.munition);
+    GameObject* fired = Fire(Gun(*host->world, {0, 500}, "Ally/Tank"), c.damage, c.munition);
     Step(3);
-    auto* copy = guest->room().Find(fired->GetComponent<NetworkView>()->ViewID())->GetComponent<Projectile>();
-    ASSERT_FALSE(copy->PV->IsMine());
-    EXPECT_EQ(copy->ownerTag, "Ally/Tank");
-    EXPECT_FLOAT_EQ(copy->damage, 3);
+    GameObject& copy = guest->room().Find(fired->GetComponent<NetworkView>()->ViewID())->gameObject();
+    auto* munition = copy.GetComponent<zirh::Munition>();
+    ASSERT_FALSE(munition->PV->IsMine());
+    EXPECT_EQ(munition->ownerTag, "Ally/Tank");
+    EXPECT_FLOAT_EQ(munition->damage, c.copyDamage);
     guestTrace.clear();
     Collision2D contact;
-    contact.collider = guest->room().Find(victim)->GetComponent<CircleCollider2D>();
-    copy->OnCollisionEnter(contact);
+    contact.collider = guest->room().Find(c.victim)->GetComponent<CircleCollider2D>();
+    ComponentEvents::CollisionEnter(*munition, contact);  // as the physics delivers it
     Step(3);
     Shots seen{guestTrace};
     EXPECT_TRUE(seen.Killfeed().empty());
     EXPECT_EQ(seen.Calls("RPC_Destroy"), 0);
     EXPECT_EQ(seen.Calls("RPC_TakeDamage"), 0);
     EXPECT_TRUE(seen.Explosions().empty());
-    EXPECT_FALSE(copy->gameObject().activeSelf()) << "it vanished here";
-    EXPECT_TRUE(Exists(*guest, copy->PV->ViewID())) << "its removal is the firing machine's";
-    EXPECT_TRUE(Exists(*host, victim));
+    EXPECT_FALSE(copy.activeSelf()) << "it vanished here";
+    EXPECT_TRUE(Exists(*guest, munition->PV->ViewID())) << "its removal is the firing machine's";
+    EXPECT_TRUE(Exists(*host, c.victim));
   }
   EXPECT_FLOAT_EQ(host->room().Find(tank)->GetComponent<EnemyTank>()->currentHealth, 4);
 }
