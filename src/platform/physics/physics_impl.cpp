@@ -52,9 +52,10 @@ template <class F> void Notify(Collider2D& self, F&& f) {
 PhysicsImpl::PhysicsImpl(World& w) : world(w), b2(b2Vec2(0, 0)) {
   b2.SetContactListener(this);
   b2.SetContactFilter(this);
-  // Box2D's sensors do not wake sleeping bodies, so a tank at rest in a trigger would stop hearing
-  // stays and exits: nothing sleeps.
-  b2.SetAllowSleeping(false);
+  // Bodies at rest sleep: Box2D then skips them in the solver and the contact updates. What Box2D
+  // would miss about a sleeper (a pair changed by a teleport, a static collider built, moved or
+  // resized over it) wakes the bodies concerned where it happens: see WakeAround.
+  b2.SetAllowSleeping(true);
   try {
     settings = PhysicsSettings::FromContent(world.content());
   } catch (const DataError& e) {
@@ -75,7 +76,6 @@ BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
   def.position = ToB2(t.position().xy());
   def.angle = t.rotation() * kDeg2Rad;
   def.enabled = rb.isActiveAndEnabled();
-  def.allowSleep = false;
   auto slot = std::make_unique<BodySlot>();
   BodySlot& s = *slot;
   s.rigidbody = &rb;
@@ -124,7 +124,9 @@ void PhysicsImpl::EnableBody(Rigidbody2D& rb, bool enabled) {
   BodySlot& s = EnsureBody(rb);
   if (s.body->IsEnabled() == enabled) return;
   s.body->SetEnabled(enabled);
-  if (enabled) s.syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
+  if (!enabled) return;
+  s.syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
+  WakeAround(s);
 }
 
 void PhysicsImpl::DestroyBody(Rigidbody2D& rb) {
@@ -154,6 +156,32 @@ void PhysicsImpl::Teleport(BodySlot& s, const b2Vec2& position, float angle) {
   s.writtenPosition = position;
   s.writtenAngle = angle;
   s.syncedVersion = t.version();
+  WakeAround(s);
+}
+
+namespace {
+// Wakes the bodies of every fixture whose box overlaps the query box.
+struct WakeQuery : b2QueryCallback {
+  bool ReportFixture(b2Fixture* f) override {
+    f->GetBody()->SetAwake(true);  // a static body ignores it
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsImpl::WakeAround(BodySlot& s) {
+  b2Body& b = *s.body;
+  if (b.GetType() != b2_staticBody) {
+    b.SetAwake(true);  // an awake side is enough for Box2D to update every pair of the body
+    return;
+  }
+  if (!b.IsEnabled()) return;
+  // A static body never counts as awake: the other sides of its pairs must be, both of the pairs
+  // it has and of those its fixtures' boxes will make at the next step.
+  for (b2ContactEdge* e = b.GetContactList(); e; e = e->next) e->other->SetAwake(true);
+  WakeQuery q;
+  for (const ColliderSlot* c : s.colliders)
+    if (c->fixture) b2.QueryAABB(&q, c->fixture->GetAABB(0));
 }
 
 void PhysicsImpl::ApplyMass(BodySlot& s) {
@@ -266,6 +294,7 @@ void PhysicsImpl::BuildFixture(ColliderSlot& s) {
   s.layer = c.gameObject().layer;
   s.seenVersion = c.transform().version();
   ApplyMass(*s.body);
+  WakeAround(*s.body);
 }
 
 void PhysicsImpl::DestroyFixture(ColliderSlot& s) {
@@ -319,6 +348,7 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
     b2Body* b = s.body->body;
     b->SetTransform(b->GetPosition(), b->GetAngle());  // refits its broad-phase box
     ApplyMass(*s.body);
+    WakeAround(*s.body);
   }
   s.shape = c.Shape();
   if (c.friction != s.friction || c.bounciness != s.bounciness) {
@@ -334,6 +364,7 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   if (c.gameObject().layer != s.layer) {
     s.fixture->Refilter();  // pairs the matrix now forbids end at the next step
     s.layer = c.gameObject().layer;
+    WakeAround(*s.body);
   }
   s.seenVersion = c.transform().version();
 }
@@ -343,6 +374,9 @@ void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
   settings.layerCollisions = matrix;
   for (auto& s : colliders_)
     if (s && s->fixture) s->fixture->Refilter();
+  // Pairs the matrix allows now begin only where a side is awake.
+  for (auto& b : bodies_)
+    if (b) b->body->SetAwake(true);
 }
 
 // ---- the step ----
@@ -357,7 +391,10 @@ void PhysicsImpl::PushChanges() {
     if (v == s.syncedVersion) continue;
     const b2Vec2 pos = ToB2(t.position().xy());
     const float angle = t.rotation() * kDeg2Rad;
-    if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) s.body->SetTransform(pos, angle);
+    if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) {
+      s.body->SetTransform(pos, angle);
+      WakeAround(s);
+    }
     s.writtenPosition = pos;
     s.writtenAngle = angle;
     s.syncedVersion = v;

@@ -105,6 +105,9 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void EnableBody(Rigidbody2D& rb, bool enabled);
   void DestroyBody(Rigidbody2D& rb);
   void Teleport(BodySlot& slot, const b2Vec2& position, float angle);
+  // Box2D updates a pair only while one side is awake and not static, and wakes sleepers by itself
+  // for solid touches only: whatever changes a body's pairs outside the step wakes what they concern.
+  void WakeAround(BodySlot& slot);
 
   // Colliders.
   void AttachCollider(Collider2D& c);

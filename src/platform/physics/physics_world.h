@@ -98,6 +98,8 @@ class PhysicsWorld : public WorldSystem {
   // Inside Box2D's step (notifications never run here).
   bool stepping() const;
   size_t bodyCount() const;
+  // The bodies Box2D simulates this step: a body at rest sleeps until something concerns it.
+  size_t awakeBodyCount() const;
   size_t touchingTriggerPairs() const;
 
   void FixedStep(float h) override;
