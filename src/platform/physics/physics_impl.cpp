@@ -84,6 +84,7 @@ BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
   s.body = b2.CreateBody(&def);
   s.type = rb.bodyType;
   s.syncedVersion = t.version();
+  s.riding = t.parent() != nullptr;
   s.writtenPosition = def.position;
   s.writtenAngle = def.angle;
   s.mass = -1;  // forces the first application of every setting
@@ -112,6 +113,7 @@ BodySlot& PhysicsImpl::CreateLoneBody(Collider2D& c) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
   s.body = b2.CreateBody(&def);
   s.syncedVersion = t.version();
+  s.riding = t.parent() != nullptr;
   s.writtenPosition = def.position;
   s.writtenAngle = def.angle;
   s.index = bodies_.size();
@@ -326,12 +328,31 @@ bool PhysicsImpl::ColliderChanged(const ColliderSlot& s) const {
          c.gameObject().layer != s.layer;
 }
 
+bool PhysicsImpl::RootGeometryUnchanged(const ColliderSlot& s) const {
+  const Collider2D& c = *s.collider;
+  const Transform& t = c.transform();
+  if (s.body->object != &c.gameObject() || t.parent()) return false;
+  // A root object's own circle sits at its scaled centre whatever its pose.
+  const auto* circle = static_cast<const b2CircleShape*>(s.fixture->GetShape());
+  const ColliderShape shape = c.Shape();
+  const Vec3 scale = t.localScale();
+  const b2Vec2 center = ToB2(Vec2{shape.center.x * scale.x, shape.center.y * scale.y});
+  const float radius = ToB2(std::max(shape.radius, 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y)));
+  return Near(center, circle->m_p) && std::fabs(radius - circle->m_radius) <= kGeometryTolerance;
+}
+
+BodySlot& PhysicsImpl::BodyFor(ColliderSlot& s) {
+  Collider2D& c = *s.collider;
+  // A body on the collider's own object stays the nearest: a second one there would come after it.
+  if (s.body->rigidbody && s.body->object == &c.gameObject()) return *s.body;
+  // Re-parenting may have brought the collider under another body (or out from under one).
+  if (Rigidbody2D* rb = NearestRigidbody(c)) return EnsureBody(*rb);
+  return s.body->rigidbody ? CreateLoneBody(c) : *s.body;
+}
+
 void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   Collider2D& c = *s.collider;
-  // Re-parenting may have brought the collider under another body (or out from under one).
-  Rigidbody2D* rb = NearestRigidbody(c);
-  BodySlot* target = rb ? &EnsureBody(*rb) : (s.body->rigidbody ? nullptr : s.body);
-  if (!target) target = &CreateLoneBody(c);
+  BodySlot* target = &BodyFor(s);
   if (target != s.body || c.isTrigger != s.isTrigger) {
     // A trigger flag change rebuilds the fixture: its pairs end and start again as the new kind.
     MoveCollider(s, *target);
@@ -340,7 +361,9 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   auto* circle = static_cast<b2CircleShape*>(s.fixture->GetShape());
   b2Vec2 center;
   float radius;
-  ComputeGeometry(s, center, radius);
+  // A turning or driving tank moves its collider's transform every step, never its geometry.
+  if (!RootGeometryUnchanged(s)) ComputeGeometry(s, center, radius);
+  else center = circle->m_p, radius = circle->m_radius;
   if (!Near(center, circle->m_p) || std::fabs(radius - circle->m_radius) > kGeometryTolerance) {
     // Resized in place so the contacts it keeps do not end and begin again.
     circle->m_p = center;
@@ -389,6 +412,7 @@ void PhysicsImpl::PushChanges() {
     Transform& t = s.object->transform();
     const uint64_t v = t.version();
     if (v == s.syncedVersion) continue;
+    s.riding = t.parent() != nullptr;  // a change of parent changes the version too
     const b2Vec2 pos = ToB2(t.position().xy());
     const float angle = t.rotation() * kDeg2Rad;
     if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) {
@@ -423,6 +447,7 @@ void PhysicsImpl::WriteBack() {
   for (auto& p : bodies_) {
     if (!p) continue;
     BodySlot& s = *p;
+    if (s.riding) rewritten_.push_back(&s);
     if (!s.rigidbody) continue;
     b2Body& b = *s.body;
     if (s.movePosition || s.moveRotation) {
@@ -439,12 +464,15 @@ void PhysicsImpl::WriteBack() {
     t.SetPositionAndRotation({at.x, at.y, t.position().z}, angle * kRad2Deg);
     s.writtenPosition = pos;
     s.writtenAngle = angle;
+    if (!s.riding) rewritten_.push_back(&s);
   }
-  // Only the write-backs changed transforms since the push: the bodies and transforms agree now.
-  for (auto& p : bodies_)
-    if (p) p->syncedVersion = p->object->transform().version();
-  for (auto& p : colliders_)
-    if (p) p->seenVersion = p->collider->transform().version();
+  // Only the write-backs changed transforms since the push, those written and those below them
+  // (on a body of a parent's): the bodies and transforms agree now.
+  for (BodySlot* s : rewritten_) {
+    s->syncedVersion = s->object->transform().version();
+    for (ColliderSlot* c : s->colliders) c->seenVersion = c->collider->transform().version();
+  }
+  rewritten_.clear();
 }
 
 void PhysicsImpl::RememberSweepStarts() {
