@@ -404,11 +404,30 @@ void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
 
 // ---- the step ----
 
+namespace {
+// Each step reads every body's settings and transform and every collider's settings, objects
+// scattered over the heap: asking for those a few slots ahead lets their loads overlap.
+constexpr size_t kFetchAhead = 8;
+
+void Fetch(const void* p) { __builtin_prefetch(p); }
+
+bool SettingsChanged(const Rigidbody2D& rb, const BodySlot& s) {
+  return rb.bodyType != s.type || rb.mass != s.mass || rb.linearDrag != s.linearDrag || rb.angularDrag != s.angularDrag ||
+         rb.fixedRotation != s.fixedRotation || rb.bullet != s.bullet;
+}
+}  // namespace
+
 void PhysicsImpl::PushChanges() {
   for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (i + 2 * kFetchAhead < bodies_.size()) Fetch(bodies_[i + 2 * kFetchAhead].get());
+    if (i + kFetchAhead < bodies_.size())
+      if (const BodySlot* ahead = bodies_[i + kFetchAhead].get()) {
+        Fetch(ahead->rigidbody);
+        Fetch(&ahead->object->transform());
+      }
     if (!bodies_[i]) continue;
     BodySlot& s = *bodies_[i];
-    if (s.rigidbody) ApplySettings(s);
+    if (s.rigidbody && SettingsChanged(*s.rigidbody, s)) ApplySettings(s);
     Transform& t = s.object->transform();
     const uint64_t v = t.version();
     if (v == s.syncedVersion) continue;
@@ -424,8 +443,12 @@ void PhysicsImpl::PushChanges() {
     s.syncedVersion = v;
   }
   // By index: a refresh may create bodies, never colliders.
-  for (size_t i = 0; i < colliders_.size(); ++i)
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    if (i + 2 * kFetchAhead < colliders_.size()) Fetch(colliders_[i + 2 * kFetchAhead].get());
+    if (i + kFetchAhead < colliders_.size())
+      if (const ColliderSlot* ahead = colliders_[i + kFetchAhead].get()) Fetch(ahead->collider);
     if (colliders_[i] && ColliderChanged(*colliders_[i])) RefreshCollider(*colliders_[i]);
+  }
 }
 
 void PhysicsImpl::SyncTransforms() { PushChanges(); }
@@ -444,9 +467,11 @@ void PhysicsImpl::BeginMoves(float h) {
 }
 
 void PhysicsImpl::WriteBack() {
-  for (auto& p : bodies_) {
-    if (!p) continue;
-    BodySlot& s = *p;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (i + kFetchAhead < bodies_.size())
+      if (const BodySlot* ahead = bodies_[i + kFetchAhead].get()) Fetch(ahead->body);
+    if (!bodies_[i]) continue;
+    BodySlot& s = *bodies_[i];
     if (s.riding) rewritten_.push_back(&s);
     if (!s.rigidbody) continue;
     b2Body& b = *s.body;
