@@ -362,8 +362,12 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   b2Vec2 center;
   float radius;
   // A turning or driving tank moves its collider's transform every step, never its geometry.
-  if (!RootGeometryUnchanged(s)) ComputeGeometry(s, center, radius);
-  else center = circle->m_p, radius = circle->m_radius;
+  if (RootGeometryUnchanged(s)) {
+    center = circle->m_p;
+    radius = circle->m_radius;
+  } else {
+    ComputeGeometry(s, center, radius);
+  }
   if (!Near(center, circle->m_p) || std::fabs(radius - circle->m_radius) > kGeometryTolerance) {
     // Resized in place so the contacts it keeps do not end and begin again.
     circle->m_p = center;
@@ -405,12 +409,7 @@ void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
 // ---- the step ----
 
 namespace {
-// Each step reads every body's settings and transform and every collider's settings, objects
-// scattered over the heap: asking for those a few slots ahead lets their loads overlap.
-constexpr size_t kFetchAhead = 8;
-
-void Fetch(const void* p) { __builtin_prefetch(p); }
-
+// Most bodies keep their settings from one step to the next: a test inline, the work out of line.
 bool SettingsChanged(const Rigidbody2D& rb, const BodySlot& s) {
   return rb.bodyType != s.type || rb.mass != s.mass || rb.linearDrag != s.linearDrag || rb.angularDrag != s.angularDrag ||
          rb.fixedRotation != s.fixedRotation || rb.bullet != s.bullet;
@@ -419,12 +418,6 @@ bool SettingsChanged(const Rigidbody2D& rb, const BodySlot& s) {
 
 void PhysicsImpl::PushChanges() {
   for (size_t i = 0; i < bodies_.size(); ++i) {
-    if (i + 2 * kFetchAhead < bodies_.size()) Fetch(bodies_[i + 2 * kFetchAhead].get());
-    if (i + kFetchAhead < bodies_.size())
-      if (const BodySlot* ahead = bodies_[i + kFetchAhead].get()) {
-        Fetch(ahead->rigidbody);
-        Fetch(&ahead->object->transform());
-      }
     if (!bodies_[i]) continue;
     BodySlot& s = *bodies_[i];
     if (s.rigidbody && SettingsChanged(*s.rigidbody, s)) ApplySettings(s);
@@ -443,12 +436,8 @@ void PhysicsImpl::PushChanges() {
     s.syncedVersion = v;
   }
   // By index: a refresh may create bodies, never colliders.
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    if (i + 2 * kFetchAhead < colliders_.size()) Fetch(colliders_[i + 2 * kFetchAhead].get());
-    if (i + kFetchAhead < colliders_.size())
-      if (const ColliderSlot* ahead = colliders_[i + kFetchAhead].get()) Fetch(ahead->collider);
+  for (size_t i = 0; i < colliders_.size(); ++i)
     if (colliders_[i] && ColliderChanged(*colliders_[i])) RefreshCollider(*colliders_[i]);
-  }
 }
 
 void PhysicsImpl::SyncTransforms() { PushChanges(); }
@@ -467,11 +456,9 @@ void PhysicsImpl::BeginMoves(float h) {
 }
 
 void PhysicsImpl::WriteBack() {
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    if (i + kFetchAhead < bodies_.size())
-      if (const BodySlot* ahead = bodies_[i + kFetchAhead].get()) Fetch(ahead->body);
-    if (!bodies_[i]) continue;
-    BodySlot& s = *bodies_[i];
+  for (auto& p : bodies_) {
+    if (!p) continue;
+    BodySlot& s = *p;
     if (s.riding) rewritten_.push_back(&s);
     if (!s.rigidbody) continue;
     b2Body& b = *s.body;
