@@ -323,14 +323,15 @@ void PhysicsImpl::MoveCollider(ColliderSlot& s, BodySlot& target) {
 bool PhysicsImpl::ColliderChanged(const ColliderSlot& s) const {
   const Collider2D& c = *s.collider;
   const ColliderShape shape = c.Shape();
-  return c.transform().version() != s.seenVersion || shape.radius != s.shape.radius || shape.center != s.shape.center ||
+  // Through the object: Component::transform is out of line, and this runs for every collider every step.
+  return c.gameObject().transform().version() != s.seenVersion || shape.radius != s.shape.radius || shape.center != s.shape.center ||
          c.isTrigger != s.isTrigger || c.friction != s.friction || c.bounciness != s.bounciness ||
          c.gameObject().layer != s.layer;
 }
 
 bool PhysicsImpl::RootGeometryUnchanged(const ColliderSlot& s) const {
   const Collider2D& c = *s.collider;
-  const Transform& t = c.transform();
+  const Transform& t = c.gameObject().transform();
   if (s.body->object != &c.gameObject() || t.parent()) return false;
   // A root object's own circle sits at its scaled centre whatever its pose.
   const auto* circle = static_cast<const b2CircleShape*>(s.fixture->GetShape());
@@ -482,7 +483,7 @@ void PhysicsImpl::WriteBack() {
   // (on a body of a parent's): the bodies and transforms agree now.
   for (BodySlot* s : rewritten_) {
     s->syncedVersion = s->object->transform().version();
-    for (ColliderSlot* c : s->colliders) c->seenVersion = c->collider->transform().version();
+    for (ColliderSlot* c : s->colliders) c->seenVersion = c->collider->gameObject().transform().version();
   }
   rewritten_.clear();
 }
