@@ -12,46 +12,56 @@ void Transform::SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
 void Transform::SetLocalRotation(float degrees) { localRotation_ = degrees; Touch(); }
 void Transform::SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-
-float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
-
-Vec3 Transform::lossyScale() const {
-  if (!parent_) return localScale_;
-  Vec3 p = parent_->lossyScale();
-  return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
-}
-
 void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(float degrees) { SetLocalRotation(parent_ ? degrees - parent_->rotation() : degrees); }
 
 void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
-  SetPosition(p);
-  SetRotation(degrees);
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(p);
+    localRotation_ = degrees - parent_->rotation();
+  } else {
+    localPosition_ = p;
+    localRotation_ = degrees;
+  }
+  Touch();
 }
 
+namespace {
+// Rotate() by a known cosine and sine, with the same arithmetic.
+Vec2 Turned(Vec2 v, float c, float s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
+}  // namespace
+
 Vec3 Transform::up() const {
-  Vec2 u = ::zirh::Rotate({0, 1}, rotation());
+  float c, s;
+  Turn(c, s);
+  Vec2 u = Turned({0, 1}, c, s);
   return {u.x, u.y, 0};
 }
 
 Vec3 Transform::right() const {
-  Vec2 r = ::zirh::Rotate({1, 0}, rotation());
+  float c, s;
+  Turn(c, s);
+  Vec2 r = Turned({1, 0}, c, s);
   return {r.x, r.y, 0};
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Vec3 s = lossyScale();
   Vec2 scaled{local.x * s.x, local.y * s.y};
-  Vec2 turned = ::zirh::Rotate(scaled, rotation());
+  float cosine, sine;
+  Turn(cosine, sine);
+  Vec2 turned = Turned(scaled, cosine, sine);
   Vec3 origin = position();
   return {origin.x + turned.x, origin.y + turned.y, origin.z + local.z * s.z};
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Vec3 origin = position();
-  Vec2 turned = ::zirh::Rotate({world.x - origin.x, world.y - origin.y}, -rotation());
+  // The sine is odd and the cosine even, so turning back needs no second evaluation.
+  float cosine, sine;
+  Turn(cosine, sine);
+  Vec2 turned = Turned({world.x - origin.x, world.y - origin.y}, cosine, -sine);
   Vec3 s = lossyScale();
   auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {div(turned.x, s.x), div(turned.y, s.y), div(world.z - origin.z, s.z)};
@@ -113,13 +123,32 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::Touch() {
   static std::atomic<uint64_t> stamps{0};
-  ownVersion_ = ++stamps;
+  ownVersion_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-uint64_t Transform::version() const {
-  uint64_t v = ownVersion_;
-  for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->ownVersion_);
-  return v;
+void Transform::Refresh(uint64_t version) const {
+  if (!parent_) {
+    pose_ = {localPosition_, localRotation_, localScale_, version};
+    return;
+  }
+  const Pose& up = parent_->Fresh();
+  // The same sums and products, in the same order, as composing the chain from the root.
+  pose_.position = parent_->TransformPoint(localPosition_);
+  pose_.rotation = up.rotation + localRotation_;
+  pose_.scale = {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z};
+  pose_.version = version;
+}
+
+void Transform::Turn(float& c, float& s) const {
+  const uint64_t v = version();
+  if (v != turnVersion_) {
+    const float r = rotation() * kDeg2Rad;
+    cos_ = std::cos(r);
+    sin_ = std::sin(r);
+    turnVersion_ = v;
+  }
+  c = cos_;
+  s = sin_;
 }
 
 }  // namespace zirh

@@ -1,5 +1,6 @@
 // Transform: position, rotation about the view axis (degrees) and scale, local and world, with
-// parent and children.
+// parent and children. The world pose is kept and worked out again on the first read after a
+// change of this transform or an ancestor; a change writes only the changed transform.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,10 @@ class Transform {
   void SetLocalRotation(float degrees);
   void SetLocalScale(Vec3 s);
 
-  Vec3 position() const;
-  float rotation() const;  // world rotation in degrees, counter-clockwise
-  Vec3 lossyScale() const;
+  Vec3 position() const { return parent_ ? Fresh().position : localPosition_; }
+  // World rotation in degrees, counter-clockwise.
+  float rotation() const { return parent_ ? Fresh().rotation : localRotation_; }
+  Vec3 lossyScale() const { return parent_ ? Fresh().scale : localScale_; }
   void SetPosition(Vec3 p);
   void SetRotation(float degrees);
   void SetPositionAndRotation(Vec3 p, float degrees);
@@ -55,12 +57,33 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
   // Bumped on every change of this transform or one of its ancestors' (physics sync reads it).
-  uint64_t version() const;
+  uint64_t version() const {
+    uint64_t v = ownVersion_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = v > t->ownVersion_ ? v : t->ownVersion_;
+    return v;
+  }
 
  private:
   friend class World;
-  // Every change takes a stamp from one counter, so the largest stamp up the chain only grows.
+  // The world pose as last worked out, with the version of the chain it was worked out from.
+  struct Pose {
+    Vec3 position{};
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+    uint64_t version = kNever;
+  };
+  static constexpr uint64_t kNever = ~uint64_t{0};
+  // Every change takes a stamp from one counter, so the largest stamp up the chain only grows:
+  // a kept pose is current while the chain's version is the one it was worked out from.
   void Touch();
+  const Pose& Fresh() const {
+    const uint64_t v = version();
+    if (v != pose_.version) Refresh(v);
+    return pose_;
+  }
+  void Refresh(uint64_t version) const;
+  // Cosine and sine of the world rotation, worked out once per change.
+  void Turn(float& c, float& s) const;
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
@@ -68,6 +91,9 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t ownVersion_ = 0;
+  mutable Pose pose_;
+  mutable uint64_t turnVersion_ = kNever;  // the chain's version when cos_ and sin_ were worked out
+  mutable float cos_ = 1, sin_ = 0;
 };
 
 }  // namespace zirh

@@ -309,4 +309,83 @@ TEST(TransformTest, WorldAndLocalSpace) {
   EXPECT_NEAR(child.transform().rotation(), 90, 1e-4);
 }
 
+namespace world_test {
+// The world pose worked out from the root down on every read, as the kept pose must agree with.
+struct Pose {
+  Vec3 position;
+  float rotation;
+  Vec3 scale;
+};
+Pose Composed(const Transform& t) {
+  if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
+  const Pose up = Composed(*t.parent());
+  const Vec3 l = t.localPosition();
+  const Vec2 turned = Rotate({l.x * up.scale.x, l.y * up.scale.y}, up.rotation);
+  return {{up.position.x + turned.x, up.position.y + turned.y, up.position.z + l.z * up.scale.z},
+          up.rotation + t.localRotation(),
+          {up.scale.x * t.localScale().x, up.scale.y * t.localScale().y, up.scale.z * t.localScale().z}};
+}
+}  // namespace world_test
+
+// Random changes anywhere in a small forest, each followed by reads of random transforms: the
+// kept world pose and the version agree with the chain as it stands after every change.
+TEST(TransformTest, KeptWorldPoseFollowsEveryChangeUpTheChain) {
+  World w(nullptr);
+  std::vector<Transform*> t;
+  for (int i = 0; i < 8; ++i) t.push_back(&w.CreateObject("T" + std::to_string(i), i > 0 ? t[(i - 1) / 2] : nullptr).transform());
+  Random r(7);
+  std::vector<uint64_t> seen(t.size());
+  std::vector<bool> moved(t.size());
+  for (size_t i = 0; i < t.size(); ++i) seen[i] = t[i]->version();
+  for (int step = 0; step < 4000; ++step) {
+    Transform& at = *t[r.Range(0, static_cast<int>(t.size()))];
+    const Vec3 p{r.Range(-5.0f, 5.0f), r.Range(-5.0f, 5.0f), r.Range(-1.0f, 1.0f)};
+    const float turn = r.Range(-180.0f, 180.0f);
+    bool changed = true;
+    switch (r.Range(0, 7)) {
+      case 0: at.SetLocalPosition(p); break;
+      case 1: at.SetLocalRotation(turn); break;
+      case 2: at.SetLocalScale({r.Range(0.5f, 2.0f), r.Range(0.5f, 2.0f), 1}); break;
+      case 3: at.SetPosition(p); break;
+      case 4: at.SetRotation(turn); break;
+      case 5: at.SetPositionAndRotation(p, turn); break;
+      case 6: {
+        Transform* to = r.Range(0, 4) == 0 ? nullptr : t[r.Range(0, static_cast<int>(t.size()))];
+        // Onto itself, its own parent or a descendant is refused and changes nothing.
+        changed = to != at.parent() && to != &at && !(to && to->IsChildOf(at));
+        at.SetParent(to, r.Range(0, 2) == 0);
+        break;
+      }
+    }
+    for (int read = 0; read < 3; ++read) {
+      const size_t k = r.Range(0, static_cast<int>(t.size()));
+      const world_test::Pose want = world_test::Composed(*t[k]);
+      const Vec3 got = t[k]->position();
+      ASSERT_NEAR(got.x, want.position.x, 1e-3) << "step " << step;
+      ASSERT_NEAR(got.y, want.position.y, 1e-3) << "step " << step;
+      ASSERT_NEAR(got.z, want.position.z, 1e-3) << "step " << step;
+      ASSERT_NEAR(t[k]->rotation(), want.rotation, 1e-3) << "step " << step;
+      ASSERT_NEAR(t[k]->lossyScale().x, want.scale.x, 1e-4) << "step " << step;
+      const Vec2 up = Rotate({0, 1}, want.rotation);
+      ASSERT_NEAR(t[k]->up().x, up.x, 1e-4) << "step " << step;
+      ASSERT_NEAR(t[k]->up().y, up.y, 1e-4) << "step " << step;
+      const Vec3 back = t[k]->InverseTransformPoint(t[k]->TransformPoint({1, 2, 0}));
+      ASSERT_NEAR(back.x, 1, 1e-2) << "step " << step;
+      ASSERT_NEAR(back.y, 2, 1e-2) << "step " << step;
+    }
+    // A change shows in the version of the changed transform and everything below it, and
+    // nowhere else; checked now and then, so that some reads find poses long out of date.
+    for (size_t i = 0; i < t.size(); ++i)
+      if (changed && (t[i] == &at || t[i]->IsChildOf(at))) moved[i] = true;
+    if (step % 5 != 0) continue;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const uint64_t v = t[i]->version();
+      if (moved[i]) ASSERT_NE(v, seen[i]) << "step " << step << " transform " << i;
+      else ASSERT_EQ(v, seen[i]) << "step " << step << " transform " << i;
+      seen[i] = v;
+      moved[i] = false;
+    }
+  }
+}
+
 }  // namespace zirh::test
