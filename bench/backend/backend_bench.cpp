@@ -1,6 +1,7 @@
 // Backend benchmark. Adds per second over HTTP from 32 and 256 clients to one value, beside the
 // same number of UPDATEs straight into SQLite in one process; 32 sign-ins at once; the ordered query over 100 000 users and
-// the top 100 of it, beside the same queries in the sqlite3 shell. Prints ratios and the server's
+// the top 100 of it, beside the same queries in the sqlite3 shell; limited reads from the low end
+// and past the children holding the value, beside the top 100. Prints ratios and the server's
 // peak memory.
 #include <CLI/CLI.hpp>
 #include <httplib.h>
@@ -20,7 +21,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -50,6 +53,9 @@ int FreePort(int type) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Cores the server runs on (the first ones this process may use); 0: all of them.
+int serverCores = 0;
+
 struct Server {
   pid_t pid = 0;
   int port = 0;
@@ -62,7 +68,20 @@ struct Server {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The server inherits the cores this process may run on at the spawn: narrow them for it alone.
+    cpu_set_t mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    if (serverCores > 0) {
+      cpu_set_t narrow;
+      CPU_ZERO(&narrow);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < serverCores; ++cpu) {
+        if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &narrow), ++taken;
+      }
+      sched_setaffinity(0, sizeof narrow, &narrow);
+    }
+    int spawned = posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ);
+    sched_setaffinity(0, sizeof mine, &mine);
+    if (spawned != 0) return false;
     for (int i = 0; i < 400; ++i) {
       httplib::Client client("127.0.0.1", port);
       if (auto res = client.Get("/healthz"); res && res->status == 200) return true;
@@ -173,21 +192,36 @@ int AddsBench(const std::string& binary, const std::filesystem::path& dir, int c
   return stored == total - failed && failed == 0 ? 0 : 1;
 }
 
-// `clients` players signing in at once, `rounds` times, each to an account of their own; the
-// server sizes its hashing to the cores it may run on (run under taskset to try a small machine).
-int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds, int hashes) {
-  Server server;
-  if (!server.Start(binary, (dir / "sign-in").string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM),
-                    {"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8),
-                     "--hash-concurrency", std::to_string(hashes)})) {
-    return 1;
-  }
+// Sign-in latencies of `clients` players at once, `rounds` times, each to an account of their own.
+struct SignIns {
+  double p50 = 0, p99 = 0, peakMiB = 0;
+  int failed = 0;
+};
+
+// The accounts are made by a server at the `madeAt` hash cost, then signed in to by one at
+// `signInAt` (a first sign-in rehashes a password stored at another cost). The server sizes its
+// hashing to the cores it may run on (run under taskset to try a small machine).
+std::optional<SignIns> SignInRun(const std::string& binary, const std::filesystem::path& dataDir, int clients, int rounds, int hashes,
+                                 const std::vector<std::string>& madeAt, const std::vector<std::string>& signInAt) {
+  std::vector<std::string> common{"--sign-ups-per-hour", "100000", "--max-connections-per-address", std::to_string(clients + 8),
+                                  "--hash-concurrency", std::to_string(hashes)};
+  auto with = [&](const std::vector<std::string>& cost) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), cost.begin(), cost.end());
+    return args;
+  };
   auto email = [](int c) { return "pilot" + std::to_string(c) + "@example.com"; };
-  for (int c = 0; c < clients; ++c) {
-    httplib::Client client("127.0.0.1", server.port);
-    auto res = client.Post("/v1/accounts", json{{"email", email(c)}, {"password", "bench-password"}}.dump(), "application/json");
-    if (!res || res->status != 201) return 1;
+  {
+    Server maker;
+    if (!maker.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM), with(madeAt))) return std::nullopt;
+    for (int c = 0; c < clients; ++c) {
+      httplib::Client client("127.0.0.1", maker.port);
+      auto res = client.Post("/v1/accounts", json{{"email", email(c)}, {"password", "bench-password"}}.dump(), "application/json");
+      if (!res || res->status != 201) return std::nullopt;
+    }
   }
+  Server server;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM), with(signInAt))) return std::nullopt;
   std::vector<double> latencies;
   std::mutex latenciesMutex;
   std::atomic<int> failed{0};
@@ -211,19 +245,54 @@ int SignInBench(const std::string& binary, const std::filesystem::path& dir, int
     }
     for (auto& t : threads) t.join();
   }
-  double peak = server.PeakMiB();
-  server.Stop();
+  SignIns result;
+  result.peakMiB = server.PeakMiB();
+  result.failed = failed.load();
   std::sort(latencies.begin(), latencies.end());
   auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))]; };
-  cpu_set_t cores;
-  sched_getaffinity(0, sizeof cores, &cores);
-  std::printf("sign-ins: %d at once x %d rounds on %d cores, %s hashes at once: p50 %.0f ms, p99 %.0f ms (aim p99 < 1000 ms on 2 cores); "
-              "%d failed; server peak memory %.1f MiB\n",
-              clients, rounds, CPU_COUNT(&cores), hashes ? std::to_string(hashes).c_str() : "default", at(0.5) * 1e3, at(0.99) * 1e3, failed.load(), peak);
-  return failed == 0 ? 0 : 1;
+  result.p50 = at(0.5);
+  result.p99 = at(0.99);
+  return result;
 }
 
-// 100 000 player records as the game writes them: 16 leaves each.
+// Sign-ins at the server's default hash cost beside the same at libsodium's interactive cost (the
+// default before), and accounts from before signing in for the first time (rehashed as they do).
+int SignInBench(const std::string& binary, const std::filesystem::path& dir, int clients, int rounds, int hashes) {
+  const std::vector<std::string> interactive{"--hash-memory", "64", "--hash-passes", "2"}, current{};
+  struct Run {
+    const char* name;
+    const std::vector<std::string>& madeAt;
+    const std::vector<std::string>& signInAt;
+    int rounds;
+  } runs[] = {
+      {"64 MiB x 2 (before)", interactive, interactive, rounds},
+      {"default cost", current, current, rounds},
+      {"made at 64 MiB, first sign-in rehashes", interactive, current, 1},
+  };
+  cpu_set_t cores;
+  sched_getaffinity(0, sizeof cores, &cores);
+  std::printf("sign-ins: %d at once, the server on %d cores, %s hashes at once\n", clients,
+              serverCores > 0 ? std::min(serverCores, CPU_COUNT(&cores)) : CPU_COUNT(&cores),
+              hashes ? std::to_string(hashes).c_str() : "default");
+  double baseline = 0;
+  int rc = 0;
+  for (const Run& run : runs) {
+    std::filesystem::path dataDir = dir / ("sign-in-" + std::to_string(&run - runs));
+    std::optional<SignIns> result = SignInRun(binary, dataDir, clients, run.rounds, hashes, run.madeAt, run.signInAt);
+    if (!result) {
+      std::fprintf(stderr, "backend_bench: the sign-in run \"%s\" could not start its server or make its accounts\n", run.name);
+      return 1;
+    }
+    if (baseline == 0) baseline = result->p99;
+    std::printf("sign-ins: %-40s x %d rounds: p50 %4.0f ms, p99 %4.0f ms, ratio %.2f to before (aim p99 < 1000 ms on 2 cores); "
+                "%d failed; server peak memory %.1f MiB\n",
+                run.name, run.rounds, result->p50 * 1e3, result->p99 * 1e3, result->p99 / baseline, result->failed, result->peakMiB);
+    rc |= result->failed == 0 ? 0 : 1;
+  }
+  return rc;
+}
+
+// 100 000 player records as the game writes them: 16 leaves each, and a clan for one in a thousand.
 void Populate(const std::filesystem::path& dataDir, int users) {
   std::filesystem::create_directories(dataDir);
   zirh::server::StoreConfig config;
@@ -241,6 +310,7 @@ void Populate(const std::filesystem::path& dataDir, int users) {
     batch.emplace_back(P(record + "money"), 500);
     for (const char* tank : {"blue", "green", "red", "white", "op", "dshooter", "ally"}) batch.emplace_back(P(record + "tanks/" + tank), rng() % 2 == 0);
     for (const char* bullet : {"ally", "missile", "penetrator"}) batch.emplace_back(P(record + "bullets/" + bullet), false);
+    if (u % 1000 == 0) batch.emplace_back(P(record + "clan"), "Klan" + std::to_string(rng() % 10));  // few have one
     if (batch.size() >= 16000 || u == users - 1) {
       store->Update(batch);
       batch.clear();
@@ -359,7 +429,7 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
   const char* tail = "replace(path, rtrim(path, replace(path, '/', '')), '')";
   const char* slashes = "(length(path) - length(replace(path, '/', '')))";
   const char* tie = "replace(path, '/', char(1))";
-  std::string sql = std::string("WITH top AS (SELECT path, num FROM node WHERE ") + tail + " = 'kills' AND " + slashes +
+  std::string sql = std::string("WITH top AS (SELECT path, num FROM node INDEXED BY node_sort WHERE ") + tail + " = 'kills' AND " + slashes +
                     " = 2 AND path >= 'users/' AND path < 'users0' ORDER BY (CASE kind WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END) DESC, "
                     "num DESC, txt DESC, " + tie + " DESC LIMIT 100) "
                     "SELECT n.path, n.kind, n.num, n.txt FROM top JOIN node n ON n.path >= substr(top.path, 1, length(top.path) - 5) "
@@ -378,6 +448,62 @@ int TopBench(const std::string& binary, const std::string& shell, const std::fil
   return sound ? 0 : 1;
 }
 
+// Limited ordered reads that the top of the order alone does not answer: from the low end, where
+// children without the value come first, and past the children that hold it. Each beside the top
+// 100 by kills (the scoreboard, read from the index) and checked against the whole order cut.
+int LimitsBench(const std::string& binary, const std::filesystem::path& dataDir, int users) {
+  Server server;
+  if (!server.Start(binary, dataDir.string(), FreePort(SOCK_STREAM), FreePort(SOCK_DGRAM))) return 1;
+  auto [uid, token] = SignUp(server.port);
+  httplib::Headers auth{{"Authorization", "Bearer " + token}};
+  auto get = [&](const std::string& query) {
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(300);
+    auto res = client.Get(("/v1/db/users?" + query).c_str(), auth);
+    return res && res->status == 200 ? json::parse(res->body, nullptr, false) : json();
+  };
+  struct Case {
+    const char* orderBy;
+    bool first;
+    int count;
+    const char* what;
+  } cases[] = {
+      {"kills", false, 100, "top 100 (the baseline)"},
+      {"kills", true, 100, "bottom 100, every child holds the value"},
+      {"clan", true, 100, "first 100, most children lack the value"},
+      {"clan", false, 200, "last 200, past the 100 that hold the value"},
+  };
+  std::map<std::string, json> whole;
+  std::map<std::string, double> wholeSeconds;
+  double baseline = 0;
+  int rc = 0;
+  for (const Case& c : cases) {
+    std::string query = std::string("orderBy=") + c.orderBy + (c.first ? "&limitToFirst=" : "&limitToLast=") + std::to_string(c.count);
+    json answer;
+    double seconds = BestOf(5, [&] {
+      auto start = Clock::now();
+      answer = get(query);
+      return Seconds(start);
+    });
+    if (!whole.count(c.orderBy)) {
+      auto start = Clock::now();
+      whole[c.orderBy] = get(std::string("orderBy=") + c.orderBy);
+      wholeSeconds[c.orderBy] = Seconds(start);
+    }
+    const json& all = whole[c.orderBy];
+    auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(c.count, all.size()));
+    json expected = c.first ? json(std::vector<json>(all.begin(), all.begin() + n)) : json(std::vector<json>(all.end() - n, all.end()));
+    bool sound = all.size() >= static_cast<std::size_t>(users) && answer == expected;
+    if (baseline == 0) baseline = seconds;
+    std::printf("limits: %6d records, orderBy=%s&%s=%d, %s: %.2f ms, ratio %.2f to the top 100; %.3f of reading every child "
+                "(%.0f ms, the whole order)%s\n",
+                users, c.orderBy, c.first ? "limitToFirst" : "limitToLast", c.count, c.what, seconds * 1e3, seconds / baseline,
+                seconds / wholeSeconds[c.orderBy], wholeSeconds[c.orderBy] * 1e3, sound ? "" : "; WRONG ANSWER");
+    rc |= sound ? 0 : 1;
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,6 +520,8 @@ int main(int argc, char** argv) {
   app.add_option("--adds", adds, "adds per client")->capture_default_str();
   app.add_option("--postgres-url", postgresUrl, "also run the adds on this PostgreSQL database (its tables are kept)");
   app.add_option("--sign-ins", signIns, "players signing in at once (0: skip)")->capture_default_str();
+  app.add_option("--server-cores", serverCores, "run the server on this many cores only, the clients on all (0: all)")
+      ->capture_default_str();
   app.add_option("--hash-concurrency", hashes, "the server's --hash-concurrency for the sign-ins (0: its default)")->capture_default_str();
   app.add_option("--users", users, "records for the ordered query")->capture_default_str();
   app.add_option("--dir", dir, "scratch directory (emptied first)")->capture_default_str();
@@ -412,6 +540,7 @@ int main(int argc, char** argv) {
     rc |= OrderedBench(binary, shell, dir, users);
     rc |= TopBench(binary, shell, std::filesystem::path(dir) / "top-tenth", users / 10);
     rc |= TopBench(binary, shell, std::filesystem::path(dir) / "ordered", users);
+    rc |= LimitsBench(binary, std::filesystem::path(dir) / "ordered", users);
   }
   std::filesystem::remove_all(dir);
   return rc;

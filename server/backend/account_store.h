@@ -28,6 +28,8 @@ class AccountStore {
   virtual std::optional<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
   virtual std::optional<AccountRecord> FindAccount(const std::string& uid) = 0;
   virtual void SetDisplayName(const std::string& uid, const std::string& displayName) = 0;
+  // Replaces the stored hash only while it is still `oldHash`: a password changed meanwhile stays.
+  virtual void ReplacePasswordHash(const std::string& uid, const std::string& oldHash, const std::string& newHash) = 0;
 
   // Sessions are keyed by the hash of their token; the token itself is never stored.
   virtual void CreateSession(const std::string& tokenHash, const SessionRecord& session) = 0;

@@ -2,11 +2,13 @@
 #include "backend/auth_service.h"
 
 #include <sodium.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "backend/email_address.h"
+#include "backend/store_error.h"
 
 namespace zirh::server {
 
@@ -118,15 +120,31 @@ AuthOutcome AuthService::SignIn(const std::string& rawEmail, const std::string& 
     throttle_.Failed(email, clientAddress, NowMs());
     return outcome;
   }
-  if (CodePoints(password) > kMaxPasswordLength || !hasher_.Verify(account->passwordHash, password)) {
+  PasswordHasher::Check check =
+      CodePoints(password) > kMaxPasswordLength ? PasswordHasher::Check::Wrong : hasher_.Verify(account->passwordHash, password);
+  if (check == PasswordHasher::Check::Wrong) {
     outcome.error = AuthError::WrongPassword;
     throttle_.Failed(email, clientAddress, NowMs());
     return outcome;
   }
   throttle_.Succeeded(email, clientAddress);
+  if (check == PasswordHasher::Check::RightButOutdated) Rehash(*account, password);
   outcome.token = StartSession(account->uid);
   outcome.account = std::move(*account);
   return outcome;
+}
+
+// Stores the password again at the current hash cost. A failure leaves the old hash, which still
+// verifies, so the sign-in goes on.
+void AuthService::Rehash(AccountRecord& account, const std::string& password) {
+  std::string fresh = hasher_.Hash(password);
+  if (fresh.empty()) return;
+  try {
+    store_.ReplacePasswordHash(account.uid, account.passwordHash, fresh);
+    account.passwordHash = std::move(fresh);
+  } catch (const StoreError& e) {
+    spdlog::warn("could not store the rehashed password of account {}: {}", account.uid, e.what());
+  }
 }
 
 void AuthService::SignOut(const std::string& token) { store_.DeleteSession(HashToken(token)); }

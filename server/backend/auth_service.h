@@ -56,6 +56,7 @@ class AuthService {
  private:
   std::string StartSession(const std::string& uid);
   static std::string HashToken(const std::string& token);
+  void Rehash(AccountRecord& account, const std::string& password);
 
   AccountStore& store_;
   PasswordHasher& hasher_;

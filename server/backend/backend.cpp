@@ -63,7 +63,7 @@ bool Backend::Start(std::string& error) {
   store_ = Store::Open(storeConfig, error);
   if (!store_) return false;
 
-  hasher_ = std::make_unique<PasswordHasher>(config_.ResolvedHashConcurrency());
+  hasher_ = std::make_unique<PasswordHasher>(config_.ResolvedHashConcurrency(), config_.hashCost);
   auth_ = std::make_unique<AuthService>(*store_, *hasher_, config_.sessionTtlSeconds * 1000, config_.signUpsPerHour);
   metrics_ = std::make_unique<Metrics>();
   api_ = std::make_unique<HttpApi>(*store_, *auth_, *metrics_, config_.gameVersion);

@@ -20,8 +20,6 @@ std::string BackendConfig::ResolvedDataDir() const {
 
 namespace {
 
-constexpr std::int64_t kHashBytes = std::int64_t{64} << 20;  // libsodium's interactive argon2id
-
 int UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -48,7 +46,8 @@ std::int64_t UsableMemory() {
 
 int BackendConfig::ResolvedHashConcurrency() const {
   if (hashConcurrency > 0) return hashConcurrency;
-  auto byMemory = static_cast<int>(std::min<std::int64_t>(64, UsableMemory() / 4 / kHashBytes));
+  auto hashBytes = static_cast<std::int64_t>(hashCost.memoryMiB) << 20;
+  auto byMemory = static_cast<int>(std::min<std::int64_t>(64, UsableMemory() / 4 / hashBytes));
   return std::clamp(std::min(UsableCores(), byMemory), 1, 64);
 }
 
@@ -121,9 +120,22 @@ void AddBackendOptions(CLI::App& app, BackendConfig& config) {
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--hash-concurrency", config.hashConcurrency,
-                 "Password hashes computed at once, 64 MiB each (0: one per usable core, within a quarter of the memory)")
+                 "Password hashes computed at once, --hash-memory each (0: one per usable core, within a quarter of the memory)")
       ->envname("ZIRH_HASH_CONCURRENCY")
       ->check(CLI::Range(0, 64))
+      ->capture_default_str();
+  // The default is the least cost OWASP's password storage guidance accepts for argon2id, so 32
+  // players signing in at once on two cores wait well under a second; libsodium's interactive
+  // cost (64 MiB, 2 passes) is 3.4 times as hard to guess against and as slow to sign in.
+  app.add_option("--hash-memory", config.hashCost.memoryMiB,
+                 "MiB of memory one argon2id password hash fills (64 with --hash-passes 2 is libsodium's interactive cost); "
+                 "a sign-in rehashes a password stored at another cost")
+      ->envname("ZIRH_HASH_MEMORY")
+      ->check(CLI::Range(std::size_t{7}, std::size_t{4096}))
+      ->capture_default_str();
+  app.add_option("--hash-passes", config.hashCost.passes, "Passes of one argon2id password hash over its memory")
+      ->envname("ZIRH_HASH_PASSES")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{64}))
       ->capture_default_str();
   app.add_option("--keep-alive-requests", config.keepAliveRequests, "Requests served on one connection before it closes")
       ->envname("ZIRH_KEEP_ALIVE_REQUESTS")

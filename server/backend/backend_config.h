@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "backend/password_hasher.h"
 #include "backend/store.h"
 
 namespace CLI {
@@ -28,7 +29,8 @@ struct BackendConfig {
   int maxConnectionsPerAddress = 64;
   int httpIoThreads = 2;  // serve every connection
   int httpThreads = 32;  // run the handlers (store reads and writes)
-  int hashConcurrency = 0;  // argon2id hashes at once, 64 MiB each; 0: sized to the machine
+  int hashConcurrency = 0;  // argon2id hashes at once; 0: sized to the machine
+  HashCost hashCost;  // of new hashes; a sign-in brings an older hash up to it
   int keepAliveRequests = 100;
   int keepAliveSeconds = 5;
   int signUpsPerHour = 10;  // per client address
@@ -37,7 +39,7 @@ struct BackendConfig {
   // The data directory, after the defaults.
   std::string ResolvedDataDir() const;
   // Hashes at once: the flag, or else one per core this process may run on, as many as a
-  // quarter of the memory holds (64 MiB each).
+  // quarter of the memory holds at the hash cost's memory each.
   int ResolvedHashConcurrency() const;
 };
 

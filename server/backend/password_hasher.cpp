@@ -5,7 +5,7 @@
 
 namespace zirh::server {
 
-PasswordHasher::PasswordHasher(int concurrency) : available_(concurrency < 1 ? 1 : concurrency) {}
+PasswordHasher::PasswordHasher(int concurrency, HashCost cost) : cost_(cost), available_(concurrency < 1 ? 1 : concurrency) {}
 
 void PasswordHasher::Acquire() {
   std::unique_lock lock(mutex_);
@@ -24,17 +24,18 @@ void PasswordHasher::Release() {
 std::string PasswordHasher::Hash(const std::string& password) {
   char out[crypto_pwhash_STRBYTES];
   Acquire();
-  int rc = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                             crypto_pwhash_MEMLIMIT_INTERACTIVE);
+  int rc = crypto_pwhash_str(out, password.data(), password.size(), cost_.passes, cost_.memoryMiB << 20);
   Release();
   return rc == 0 ? std::string(out) : std::string();
 }
 
-bool PasswordHasher::Verify(const std::string& hash, const std::string& password) {
+PasswordHasher::Check PasswordHasher::Verify(const std::string& hash, const std::string& password) {
   Acquire();
   int rc = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size());
   Release();
-  return rc == 0;
+  if (rc != 0) return Check::Wrong;
+  return crypto_pwhash_str_needs_rehash(hash.c_str(), cost_.passes, cost_.memoryMiB << 20) == 0 ? Check::Right
+                                                                                                : Check::RightButOutdated;
 }
 
 }  // namespace zirh::server

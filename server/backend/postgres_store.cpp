@@ -31,16 +31,57 @@ CREATE INDEX IF NOT EXISTS session_expiry ON session (expires_at);
 constexpr const char* kSortSchema =
     "CREATE TABLE IF NOT EXISTS branch (path text COLLATE \"C\" PRIMARY KEY);"
     "CREATE INDEX IF NOT EXISTS node_sort ON node ((" ZIRH_TAIL "), (" ZIRH_SLASHES "), (" ZIRH_RANK "), num, (txt COLLATE \"C\"), (" ZIRH_TIE "));"
-    "CREATE INDEX IF NOT EXISTS branch_sort ON branch ((" ZIRH_TAIL "), (" ZIRH_SLASHES "), (" ZIRH_TIE "));";
+    "CREATE INDEX IF NOT EXISTS branch_sort ON branch ((" ZIRH_TAIL "), (" ZIRH_SLASHES "), (" ZIRH_TIE "));"
+    // The children of one object in key order: its leaves and objects one level down.
+    "CREATE INDEX IF NOT EXISTS node_depth ON node ((" ZIRH_SLASHES "), path);"
+    "CREATE INDEX IF NOT EXISTS branch_depth ON branch ((" ZIRH_SLASHES "), path);";
 
-constexpr const char* kGreatestValues =
-    "SELECT path FROM node WHERE " ZIRH_TAIL " = $1 AND " ZIRH_SLASHES " = $2::int AND path >= $3 AND path < $4"
-    " ORDER BY " ZIRH_RANK " DESC, num DESC, txt COLLATE \"C\" DESC, " ZIRH_TIE " DESC LIMIT $5::bigint OFFSET $6::bigint";
+#define ZIRH_SORTED_VALUES(order)                                                                                   \
+  "SELECT path FROM node WHERE " ZIRH_TAIL " = $1 AND " ZIRH_SLASHES " = $2::int AND path >= $3 AND path < $4"    \
+  " ORDER BY " ZIRH_RANK " " order ", num " order ", txt COLLATE \"C\" " order ", " ZIRH_TIE " " order                \
+  " LIMIT $5::bigint OFFSET $6::bigint"
+#define ZIRH_SORTED_BRANCHES(order)                                                                                 \
+  "SELECT path FROM branch WHERE " ZIRH_TAIL " = $1 AND " ZIRH_SLASHES " = $2::int AND path >= $3 AND path < $4"  \
+  " ORDER BY " ZIRH_TIE " " order " LIMIT $5::bigint OFFSET $6::bigint"
 
-constexpr const char* kLastBranches =
-    "SELECT path FROM branch WHERE " ZIRH_TAIL " = $1 AND " ZIRH_SLASHES " = $2::int AND path >= $3 AND path < $4"
-    " ORDER BY " ZIRH_TIE " DESC LIMIT $5::bigint OFFSET $6::bigint";
+constexpr const char* kGreatestValues = ZIRH_SORTED_VALUES("DESC");
+constexpr const char* kLeastValues = ZIRH_SORTED_VALUES("ASC");
+constexpr const char* kLastBranches = ZIRH_SORTED_BRANCHES("DESC");
+constexpr const char* kFirstBranches = ZIRH_SORTED_BRANCHES("ASC");
 
+// Children of the object at depth $1 in [$2, $3): the objects without a leaf or an object at
+// their path and $4 below it, and the leaves (a value has nothing under it). Two queries, each
+// walking its index in order: over their union the planner hashes every node instead.
+#define ZIRH_OBJECTS_LACKING(order)                                                                   \
+  "SELECT path FROM branch WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3"            \
+  " AND NOT EXISTS (SELECT 1 FROM node AS below WHERE below.path = branch.path || $4)"               \
+  " AND NOT EXISTS (SELECT 1 FROM branch AS below WHERE below.path = branch.path || $4)"             \
+  " ORDER BY path " order " LIMIT $5::bigint"
+#define ZIRH_VALUE_CHILDREN(order) \
+  "SELECT path FROM node WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3 ORDER BY path " order " LIMIT $4::bigint"
+
+constexpr const char* kFirstObjectsLacking = ZIRH_OBJECTS_LACKING("ASC");
+constexpr const char* kLastObjectsLacking = ZIRH_OBJECTS_LACKING("DESC");
+constexpr const char* kFirstValueChildren = ZIRH_VALUE_CHILDREN("ASC");
+constexpr const char* kLastValueChildren = ZIRH_VALUE_CHILDREN("DESC");
+
+// All children less those holding the value: counting index entries is far cheaper than probing
+// each child. A one-key sort child is the only node of its last key at its depth below a child;
+// one further down must also end in the whole of $4.
+#define ZIRH_BELOW "(length($4) = length($5) + 1 OR right(path, length($4)) = $4)"
+constexpr const char* kCountLacking =
+    "SELECT (SELECT count(*) FROM branch WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3)"
+    " + (SELECT count(*) FROM node WHERE " ZIRH_SLASHES " = $1::int AND path >= $2 AND path < $3)"
+    " - (SELECT count(*) FROM node WHERE " ZIRH_TAIL " = $5 AND " ZIRH_SLASHES " = $6::int AND path >= $2 AND path < $3"
+    " AND " ZIRH_BELOW ")"
+    " - (SELECT count(*) FROM branch WHERE " ZIRH_TAIL " = $5 AND " ZIRH_SLASHES " = $6::int AND path >= $2 AND path < $3"
+    " AND " ZIRH_BELOW ")";
+
+#undef ZIRH_SORTED_VALUES
+#undef ZIRH_SORTED_BRANCHES
+#undef ZIRH_OBJECTS_LACKING
+#undef ZIRH_VALUE_CHILDREN
+#undef ZIRH_BELOW
 #undef ZIRH_TAIL
 #undef ZIRH_SLASHES
 #undef ZIRH_TIE
@@ -186,13 +227,29 @@ class PostgresReader : public TreeReader {
     for (int i = 0; i < rows.Rows(); ++i) leaves.push_back({rows.Text(i, 0), ValueOf(rows, i, 1)});
     return leaves;
   }
-  std::vector<std::string> GreatestValues(const SortScan& scan) override { return Scan(kGreatestValues, scan); }
-  std::vector<std::string> LastBranches(const SortScan& scan) override { return Scan(kLastBranches, scan); }
+  std::vector<std::string> SortedValues(const SortScan& scan) override { return Scan(scan.fromLeast ? kLeastValues : kGreatestValues, scan); }
+  std::vector<std::string> SortedBranches(const SortScan& scan) override {
+    return Scan(scan.fromLeast ? kFirstBranches : kLastBranches, scan);
+  }
+  std::vector<std::string> ObjectsLacking(const LackingScan& scan) override {
+    std::string slashes = std::to_string(scan.slashes), count = std::to_string(scan.count);
+    return Paths(Exec(conn_, scan.fromLast ? kLastObjectsLacking : kFirstObjectsLacking, {&slashes, &scan.low, &scan.high, &scan.below, &count}));
+  }
+  std::vector<std::string> ValueChildren(const LackingScan& scan) override {
+    std::string slashes = std::to_string(scan.slashes), count = std::to_string(scan.count);
+    return Paths(Exec(conn_, scan.fromLast ? kLastValueChildren : kFirstValueChildren, {&slashes, &scan.low, &scan.high, &count}));
+  }
+  std::int64_t CountLacking(const LackingScan& scan) override {
+    std::string slashes = std::to_string(scan.slashes), valueSlashes = std::to_string(scan.valueSlashes);
+    return Exec(conn_, kCountLacking, {&slashes, &scan.low, &scan.high, &scan.below, &scan.tail, &valueSlashes}).Int(0, 0);
+  }
 
  private:
   std::vector<std::string> Scan(const char* sql, const SortScan& scan) {
     std::string slashes = std::to_string(scan.slashes), count = std::to_string(scan.count), offset = std::to_string(scan.offset);
-    Result rows = Exec(conn_, sql, {&scan.tail, &slashes, &scan.low, &scan.high, &count, &offset});
+    return Paths(Exec(conn_, sql, {&scan.tail, &slashes, &scan.low, &scan.high, &count, &offset}));
+  }
+  static std::vector<std::string> Paths(const Result& rows) {
     std::vector<std::string> paths;
     for (int i = 0; i < rows.Rows(); ++i) paths.push_back(rows.Text(i, 0));
     return paths;
@@ -367,6 +424,11 @@ std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) 
 void PostgresStore::SetDisplayName(const std::string& uid, const std::string& displayName) {
   Connection conn = Acquire();
   Exec(conn.get(), "UPDATE account SET display_name = $2 WHERE uid = $1", {&uid, &displayName});
+}
+
+void PostgresStore::ReplacePasswordHash(const std::string& uid, const std::string& oldHash, const std::string& newHash) {
+  Connection conn = Acquire();
+  Exec(conn.get(), "UPDATE account SET password_hash = $3 WHERE uid = $1 AND password_hash = $2", {&uid, &oldHash, &newHash});
 }
 
 void PostgresStore::CreateSession(const std::string& tokenHash, const SessionRecord& session) {

@@ -2,6 +2,7 @@
 #include "backend/sql_tree_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -182,16 +183,19 @@ std::vector<TreeLeaf> SqlTreeStore::ReadLeaves(const TreePath& path) {
   return leaves;
 }
 
+// The children a limit keeps, found from the index at the end it cuts: from the first, the
+// children lacking the value (they rank lowest, by key), then values and objects upwards; from
+// the last, objects and values downwards, then lacking children from the greatest key.
 std::vector<TreeLeaf> SqlTreeStore::ReadOrderedLeaves(const TreePath& path, const TreePath& childPath, const ChildLimit& limit) {
-  // Absent values come first, and absence has no index: the first n need every child.
-  if (limit.end == ChildLimit::End::First || childPath.IsRoot()) return ReadLeaves(path);
+  if (childPath.IsRoot()) return ReadLeaves(path);
   const auto wanted = static_cast<std::size_t>(limit.count);
+  const bool fromFirst = limit.end == ChildLimit::End::First;
   const std::string base = path.IsRoot() ? "" : path.Text() + "/";
+  const std::string high = path.IsRoot() ? std::string(1, '\x7f') : TreePath::DescendantHigh(path.Text());
   std::vector<TreeLeaf> leaves;
   RunRead([&](TreeReader& reader) {
-    SortScan scan{childPath.Keys().back(), static_cast<std::int64_t>(path.Depth() + childPath.Depth()), base,
-                  path.IsRoot() ? std::string(1, '\x7f') : TreePath::DescendantHigh(path.Text()), 0, 0};
     std::vector<std::string> keys;
+    SortScan scan{childPath.Keys().back(), static_cast<std::int64_t>(path.Depth() + childPath.Depth()), base, high, 0, 0, fromFirst};
     // A node found by its last key and depth is a child's sort value when what lies between the
     // child's key and that last key is the rest of `childPath`.
     auto take = [&](const std::string& found) {
@@ -210,10 +214,29 @@ std::vector<TreeLeaf> SqlTreeStore::ReadOrderedLeaves(const TreePath& path, cons
         scan.offset += scan.count;
       }
     };
-    page([&] { return reader.LastBranches(scan); });
-    page([&] { return reader.GreatestValues(scan); });
+    LackingScan lacking{static_cast<std::int64_t>(path.Depth()), base, high, "/" + childPath.Text(), scan.tail, scan.slashes, 0, !fromFirst};
+    // Siblings' paths sort as their keys do: the two lists merge in key order.
+    auto takeLacking = [&](std::size_t count) {
+      lacking.count = static_cast<std::int64_t>(count);
+      std::vector<std::string> objects = reader.ObjectsLacking(lacking), values = reader.ValueChildren(lacking), merged;
+      if (lacking.fromLast) std::merge(objects.begin(), objects.end(), values.begin(), values.end(), std::back_inserter(merged), std::greater<>());
+      else std::merge(objects.begin(), objects.end(), values.begin(), values.end(), std::back_inserter(merged));
+      if (merged.size() > count) merged.resize(count);
+      for (const std::string& child : merged) keys.push_back(child.substr(base.size()));
+    };
+    if (fromFirst) {
+      // Counted first: when every child holds the value (a scoreboard) none are looked for.
+      auto absent = static_cast<std::size_t>(reader.CountLacking(lacking));
+      if (absent > 0) takeLacking(std::min(wanted, absent));
+      page([&] { return reader.SortedValues(scan); });
+      page([&] { return reader.SortedBranches(scan); });
+    } else {
+      page([&] { return reader.SortedBranches(scan); });
+      page([&] { return reader.SortedValues(scan); });
+      if (keys.size() < wanted) takeLacking(wanted - keys.size());
+    }
     if (keys.size() < wanted) {
-      // Fewer children hold the value than asked for: the rest, absent, are found only by reading them all.
+      // Every child is kept: one scan of the whole subtree reads them fastest.
       leaves = reader.Leaves(path.Text());
       return;
     }

@@ -28,12 +28,26 @@ class TreeTransaction {
 };
 
 // One page of the sort index: the nodes whose last key is `tail`, whose paths have `slashes`
-// slashes and lie in [low, high), from the greatest in an ordered query's order.
+// slashes and lie in [low, high), from the greatest in an ordered query's order (or the least).
 struct SortScan {
   std::string tail;
   std::int64_t slashes = 0;
   std::string low, high;
   std::int64_t offset = 0, count = 0;
+  bool fromLeast = false;
+};
+
+// The children of one object (paths in [low, high) with `slashes` slashes) that hold no value at
+// `below` ("/" and the sort child's path) under them: up to `count` of them by key, from the
+// first or the last. The sort values themselves have the last key `tail` and `valueSlashes` slashes.
+struct LackingScan {
+  std::int64_t slashes = 0;
+  std::string low, high;
+  std::string below;
+  std::string tail;
+  std::int64_t valueSlashes = 0;
+  std::int64_t count = 0;
+  bool fromLast = false;
 };
 
 // The primitives of one read transaction: every read in it sees the same state.
@@ -46,9 +60,15 @@ class TreeReader {
   // together, in path order.
   virtual std::vector<TreeLeaf> LeavesOfEach(const std::vector<std::string>& paths);
   // Paths of leaves by their value as an ordered query ranks it (booleans, numbers, strings), ties by key.
-  virtual std::vector<std::string> GreatestValues(const SortScan& scan) = 0;
+  virtual std::vector<std::string> SortedValues(const SortScan& scan) = 0;
   // Object paths by key: objects rank above every value.
-  virtual std::vector<std::string> LastBranches(const SortScan& scan) = 0;
+  virtual std::vector<std::string> SortedBranches(const SortScan& scan) = 0;
+  // Paths of the children that are objects and lack the sort value, which ranks them below every value.
+  virtual std::vector<std::string> ObjectsLacking(const LackingScan& scan) = 0;
+  // Paths of the children that are values themselves: they lack every sort value.
+  virtual std::vector<std::string> ValueChildren(const LackingScan& scan) = 0;
+  // How many children lack it (`count` and `fromLast` aside).
+  virtual std::int64_t CountLacking(const LackingScan& scan) = 0;
 };
 
 class SqlTreeStore : public Store {

@@ -28,16 +28,57 @@ CREATE INDEX IF NOT EXISTS session_expiry ON session (expires_at);
 constexpr const char* kSortSchema =
     "CREATE TABLE IF NOT EXISTS branch (path TEXT PRIMARY KEY) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS node_sort ON node (" ZIRH_TAIL("path") ", " ZIRH_SLASHES("path") ", " ZIRH_RANK ", num, txt, " ZIRH_TIE("path") ");"
-    "CREATE INDEX IF NOT EXISTS branch_sort ON branch (" ZIRH_TAIL("path") ", " ZIRH_SLASHES("path") ", " ZIRH_TIE("path") ");";
+    "CREATE INDEX IF NOT EXISTS branch_sort ON branch (" ZIRH_TAIL("path") ", " ZIRH_SLASHES("path") ", " ZIRH_TIE("path") ");"
+    // The children of one object in key order: its leaves and objects one level down.
+    "CREATE INDEX IF NOT EXISTS node_depth ON node (" ZIRH_SLASHES("path") ", path);"
+    "CREATE INDEX IF NOT EXISTS branch_depth ON branch (" ZIRH_SLASHES("path") ", path);";
 
-constexpr const char* kGreatestValues =
-    "SELECT path FROM node INDEXED BY node_sort WHERE " ZIRH_TAIL("path") " = ?1 AND " ZIRH_SLASHES("path") " = ?2"
-    " AND path >= ?3 AND path < ?4 ORDER BY " ZIRH_RANK " DESC, num DESC, txt DESC, " ZIRH_TIE("path") " DESC LIMIT ?5 OFFSET ?6";
+#define ZIRH_SORTED_VALUES(order)                                                                                          \
+  "SELECT path FROM node INDEXED BY node_sort WHERE " ZIRH_TAIL("path") " = ?1 AND " ZIRH_SLASHES("path") " = ?2"         \
+  " AND path >= ?3 AND path < ?4 ORDER BY " ZIRH_RANK " " order ", num " order ", txt " order ", " ZIRH_TIE("path") " " order \
+  " LIMIT ?5 OFFSET ?6"
+#define ZIRH_SORTED_BRANCHES(order)                                                                                  \
+  "SELECT path FROM branch INDEXED BY branch_sort WHERE " ZIRH_TAIL("path") " = ?1 AND " ZIRH_SLASHES("path") " = ?2" \
+  " AND path >= ?3 AND path < ?4 ORDER BY " ZIRH_TIE("path") " " order " LIMIT ?5 OFFSET ?6"
 
-constexpr const char* kLastBranches =
-    "SELECT path FROM branch INDEXED BY branch_sort WHERE " ZIRH_TAIL("path") " = ?1 AND " ZIRH_SLASHES("path") " = ?2"
-    " AND path >= ?3 AND path < ?4 ORDER BY " ZIRH_TIE("path") " DESC LIMIT ?5 OFFSET ?6";
+constexpr const char* kGreatestValues = ZIRH_SORTED_VALUES("DESC");
+constexpr const char* kLeastValues = ZIRH_SORTED_VALUES("ASC");
+constexpr const char* kLastBranches = ZIRH_SORTED_BRANCHES("DESC");
+constexpr const char* kFirstBranches = ZIRH_SORTED_BRANCHES("ASC");
 
+// Children of the object at depth ?1 in [?2, ?3): the objects without a leaf or an object at
+// their path and ?4 below it, and the leaves (a value has nothing under it). Two queries, each
+// walking its index in order, are far cheaper than one over their union.
+#define ZIRH_OBJECTS_LACKING(order)                                                                                     \
+  "SELECT path FROM branch INDEXED BY branch_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3"  \
+  " AND NOT EXISTS (SELECT 1 FROM node AS below WHERE below.path = branch.path || ?4)"                                 \
+  " AND NOT EXISTS (SELECT 1 FROM branch AS below WHERE below.path = branch.path || ?4) ORDER BY path " order " LIMIT ?5"
+#define ZIRH_VALUE_CHILDREN(order)                                                                                    \
+  "SELECT path FROM node INDEXED BY node_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3"     \
+  " ORDER BY path " order " LIMIT ?5"
+
+constexpr const char* kFirstObjectsLacking = ZIRH_OBJECTS_LACKING("ASC");
+constexpr const char* kLastObjectsLacking = ZIRH_OBJECTS_LACKING("DESC");
+constexpr const char* kFirstValueChildren = ZIRH_VALUE_CHILDREN("ASC");
+constexpr const char* kLastValueChildren = ZIRH_VALUE_CHILDREN("DESC");
+
+// All children less those holding the value: counting index entries is far cheaper than probing
+// each child. A one-key sort child is the only node of its last key at its depth below a child;
+// one further down must also end in the whole of ?4.
+#define ZIRH_BELOW "(length(?4) = length(?5) + 1 OR substr(path, -length(?4)) = ?4)"
+constexpr const char* kCountLacking =
+    "SELECT (SELECT count(*) FROM branch INDEXED BY branch_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3)"
+    " + (SELECT count(*) FROM node INDEXED BY node_depth WHERE " ZIRH_SLASHES("path") " = ?1 AND path >= ?2 AND path < ?3)"
+    " - (SELECT count(*) FROM node INDEXED BY node_sort WHERE " ZIRH_TAIL("path") " = ?5 AND " ZIRH_SLASHES("path") " = ?6"
+    " AND path >= ?2 AND path < ?3 AND " ZIRH_BELOW ")"
+    " - (SELECT count(*) FROM branch INDEXED BY branch_sort WHERE " ZIRH_TAIL("path") " = ?5 AND " ZIRH_SLASHES("path") " = ?6"
+    " AND path >= ?2 AND path < ?3 AND " ZIRH_BELOW ")";
+
+#undef ZIRH_SORTED_VALUES
+#undef ZIRH_SORTED_BRANCHES
+#undef ZIRH_OBJECTS_LACKING
+#undef ZIRH_VALUE_CHILDREN
+#undef ZIRH_BELOW
 #undef ZIRH_TAIL
 #undef ZIRH_SLASHES
 #undef ZIRH_TIE
@@ -150,13 +191,35 @@ class SqliteReader : public TreeReader {
     }
     return leaves;
   }
-  std::vector<std::string> GreatestValues(const SortScan& scan) override { return Scan(kGreatestValues, scan); }
-  std::vector<std::string> LastBranches(const SortScan& scan) override { return Scan(kLastBranches, scan); }
+  std::vector<std::string> SortedValues(const SortScan& scan) override { return Scan(scan.fromLeast ? kLeastValues : kGreatestValues, scan); }
+  std::vector<std::string> SortedBranches(const SortScan& scan) override {
+    return Scan(scan.fromLeast ? kFirstBranches : kLastBranches, scan);
+  }
+  std::vector<std::string> ObjectsLacking(const LackingScan& scan) override {
+    return Children(scan.fromLast ? kLastObjectsLacking : kFirstObjectsLacking, scan);
+  }
+  std::vector<std::string> ValueChildren(const LackingScan& scan) override {
+    return Children(scan.fromLast ? kLastValueChildren : kFirstValueChildren, scan);
+  }
+  std::int64_t CountLacking(const LackingScan& scan) override {
+    auto stmt = db_.Prepare(kCountLacking);
+    stmt.Bind(1, scan.slashes).Bind(2, scan.low).Bind(3, scan.high).Bind(4, scan.below).Bind(5, scan.tail).Bind(6, scan.valueSlashes);
+    stmt.Step();
+    return stmt.Int(0);
+  }
 
  private:
   std::vector<std::string> Scan(const char* sql, const SortScan& scan) {
     auto stmt = db_.Prepare(sql);
     stmt.Bind(1, scan.tail).Bind(2, scan.slashes).Bind(3, scan.low).Bind(4, scan.high).Bind(5, scan.count).Bind(6, scan.offset);
+    return Paths(stmt);
+  }
+  std::vector<std::string> Children(const char* sql, const LackingScan& scan) {
+    auto stmt = db_.Prepare(sql);
+    stmt.Bind(1, scan.slashes).Bind(2, scan.low).Bind(3, scan.high).Bind(4, scan.below).Bind(5, scan.count);
+    return Paths(stmt);
+  }
+  static std::vector<std::string> Paths(SqliteConnection::Statement& stmt) {
     std::vector<std::string> paths;
     while (stmt.Step()) paths.push_back(stmt.Text(0));
     return paths;
@@ -375,6 +438,12 @@ void SqliteStore::SetDisplayName(const std::string& uid, const std::string& disp
   std::lock_guard lock(writeMutex_);
   auto stmt = writer_.Prepare("UPDATE account SET display_name = ?2 WHERE uid = ?1");
   stmt.Bind(1, uid).Bind(2, displayName).Run();
+}
+
+void SqliteStore::ReplacePasswordHash(const std::string& uid, const std::string& oldHash, const std::string& newHash) {
+  std::lock_guard lock(writeMutex_);
+  auto stmt = writer_.Prepare("UPDATE account SET password_hash = ?3 WHERE uid = ?1 AND password_hash = ?2");
+  stmt.Bind(1, uid).Bind(2, oldHash).Bind(3, newHash).Run();
 }
 
 void SqliteStore::CreateSession(const std::string& tokenHash, const SessionRecord& session) {

@@ -24,6 +24,7 @@ class SqliteStore : public SqlTreeStore {
   std::optional<AccountRecord> FindAccountByEmail(const std::string& email) override;
   std::optional<AccountRecord> FindAccount(const std::string& uid) override;
   void SetDisplayName(const std::string& uid, const std::string& displayName) override;
+  void ReplacePasswordHash(const std::string& uid, const std::string& oldHash, const std::string& newHash) override;
   void CreateSession(const std::string& tokenHash, const SessionRecord& session) override;
   std::optional<SessionRecord> FindSession(const std::string& tokenHash) override;
   void DeleteSession(const std::string& tokenHash) override;

@@ -28,6 +28,9 @@ class Damageable {
   // Sends "RPC_TakeDamage" to every copy. A call to all runs on this machine's copy inside the
   // call, so currentHealth includes the hit when this returns: munitions judge kills by it.
   virtual void TakeDamage(float damage) = 0;
+  // The same for a munition's hit, with the network view id of the unit that fired it (0 for
+  // none). A unit that turns to its killer sends it along with the damage; the others drop it.
+  virtual void TakeDamageFrom(float damage, int /*shooterView*/) { TakeDamage(damage); }
   // Sends "RPC_Heal" to every copy; a unit that is never repaired ignores it.
   virtual void Heal(float) {}
   // The tag of the objects this kind of unit stands on, under which munitions hit it.
@@ -42,7 +45,7 @@ class Damageable {
   // A player's bot, whose kills are paid to its player.
   virtual bool IsBot() const { return false; }
   // Told with the munition's owner on the machine whose munition dealt the killing hit; a
-  // player's tank is told on every copy, so that its own machine's death camera finds the shooter.
+  // player's tank also on its own machine, from the shooter that came with the damage.
   virtual void KilledBy(Transform* /*killer*/) {}
 
  protected:
@@ -65,11 +68,19 @@ class Damageable {
 // `RPC_TakeDamage`. The class declares the handler itself, so its wire name stays its own.
 template <class Unit> class DamageableUnit : public Damageable {
  public:
-  void TakeDamage(float damage) override {
+  void TakeDamage(float damage) override { TakeDamageFrom(damage, 0); }
+  // A handler `RPC_TakeDamage(float damage, int shooterView)` gets the shooter too.
+  void TakeDamageFrom(float damage, int shooterView) override {
     Unit& unit = static_cast<Unit&>(*this);
+    constexpr bool namesShooter = requires(Unit& u) { u.RPC_TakeDamage(0.0f, 0); };
     // A unit made without a view (not spawned over the room service) has only this copy to tell.
-    if (unit.PV) unit.PV->RPC(&Unit::RPC_TakeDamage, RpcTarget::All, damage);
-    else unit.RPC_TakeDamage(damage);
+    if constexpr (namesShooter) {
+      if (unit.PV) unit.PV->RPC(&Unit::RPC_TakeDamage, RpcTarget::All, damage, shooterView);
+      else unit.RPC_TakeDamage(damage, shooterView);
+    } else {
+      if (unit.PV) unit.PV->RPC(&Unit::RPC_TakeDamage, RpcTarget::All, damage);
+      else unit.RPC_TakeDamage(damage);
+    }
   }
 
  protected:

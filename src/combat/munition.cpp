@@ -22,11 +22,13 @@ void Munition::OnCreate() {
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   rb = Ref<Rigidbody2D>(GetComponent<Rigidbody2D>());
   launchTime_ = world().clock().time();
-  // Copies on the other machines learn the shooter from the spawn data; the firing machine's
-  // factory sets it again right after.
-  int shooterId = 0;
-  if (PV && !PV->instantiationData.empty() && ValueAs(PV->instantiationData[0], shooterId))
-    if (NetworkView* shooter = RoomService::Of(world()).Find(shooterId)) owner = Ref<Transform>(&shooter->transform());
+  // Copies on the other machines learn from the spawn data what the firing machine's factory
+  // sets again right after: the shooter, its tag and the damage.
+  const Values data = PV ? PV->instantiationData : Values{};
+  if (data.size() > 0 && ValueAs(data[0], shooterView) && shooterView != 0)
+    if (NetworkView* shooter = RoomService::Of(world()).Find(shooterView)) owner = Ref<Transform>(&shooter->transform());
+  if (data.size() > 1) ValueAs(data[1], ownerTag);
+  if (data.size() > 2) ValueAs(data[2], damage);
 }
 
 bool Munition::IsLauncher(const GameObject& object) const {
@@ -36,20 +38,11 @@ bool Munition::IsLauncher(const GameObject& object) const {
   return false;
 }
 
-Transform* Munition::NearestShooter(World& world, Vec3 at, float range) {
-  Transform* nearest = nullptr;
-  float best = range * range;
-  for (GameObject* object : world.RootObjects()) {
-    const Munition* munition = object->GetComponent<Munition>();
-    if (!munition || !munition->owner || object->pendingDestroy()) continue;
-    const Vec3 p = object->transform().position();
-    const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
-    if (d <= best) {
-      best = d;
-      nearest = munition->owner.get();
-    }
-  }
-  return nearest;
+bool Munition::FiredHere() const { return PV && PV->IsMine(); }
+
+void Munition::Vanish() {
+  // Hidden, not removed: the removal is the firing machine's, and it reaches every copy.
+  gameObject().SetActive(false);
 }
 
 void Munition::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }

@@ -19,11 +19,15 @@ class Munition : public Component {
   Ref<NetworkView> PV;
   Ref<Rigidbody2D> rb;
   float lifeTime = 5;
-  // Set by the factory on the firing machine; the other machines' copies keep the template's.
+  // Set by the factory on the firing machine; the other machines' copies read it from the spawn
+  // data, as they read the shooter and its tag.
   float damage = 0;
   // The unit that fired: on every machine, from the spawn data.
   Ref<Transform> owner;
   std::string ownerTag;
+  // The network view id of the unit that fired, 0 for none: told to the victim's machine with the
+  // damage, so that its death camera turns to the exact shooter.
+  int shooterView = 0;
 
   // Seconds after the launch in which the munition passes over the unit that fired it: a muzzle
   // inside a tank's collider, or a missile the tank drives into, must not hit its own tank.
@@ -31,10 +35,13 @@ class Munition : public Component {
   // The object (or a part of it) is the unit that fired this munition, within the grace.
   bool IsLauncher(const GameObject& object) const;
 
-  // The shooter of the munition in flight nearest to `at` within `range`, or none. A machine that
-  // did not fire learns of a kill from the damage, which comes with the removal of the shell's
-  // copy, before that copy has touched anything: the copy still in the air names the killer.
-  static Transform* NearestShooter(World& world, Vec3 at, float range);
+  // This machine fired the munition. Only the firing machine's copy deals damage, names kills and
+  // pays for them: the copies elsewhere trail it by the network's delay, and if each dealt its hit
+  // too, a room of N machines would hit a unit up to N times.
+  bool FiredHere() const;
+  // What another machine's copy does when it touches something: it vanishes here and leaves the
+  // hit to the firing machine's copy, whose explosion every machine is shown.
+  void Vanish();
 
   // Spawns one of the three large explosions, drawn at random, over the room service.
   void SpawnExplosion(Vec3 at);

@@ -23,7 +23,8 @@ bool Penetrator::Wanted(const Collider2D& other) const {
 }
 
 void Penetrator::OnTriggerEnter(Collider2D& other) {
-  if (!Wanted(other) || IsLauncher(other.gameObject())) return;
+  // It flies on after a hit, so a copy of another machine's only shows it: it hides nothing.
+  if (!FiredHere() || !Wanted(other) || IsLauncher(other.gameObject())) return;
   // Kill money is never multiplied, and a vehicle's piercing shell may be named for the base.
   ShellHit::Rules rules;
   rules.multiplyMoney = false;

@@ -17,12 +17,13 @@ ZIRH_REGISTER_COMPONENT(Bullet, Projectile)
 void Projectile::OnCollisionEnter(const Collision2D& collision) {
   if (resolved_ || IsLauncher(collision.gameObject())) return;
   resolved_ = true;
+  if (!FiredHere()) return Vanish();
   hit = ShellHit(*this).Resolve(collision.gameObject());
 
   RoomService& room = RoomService::Of(world());
   if (hit) SpawnExplosion(transform().position());
   else room.Instantiate(std::string(Templates::ExplosionSmall), transform().position(), 0);
-  if (PV && PV->IsMine()) room.Destroy(&gameObject());
+  room.Destroy(&gameObject());
 }
 
 }  // namespace zirh

@@ -15,13 +15,14 @@ ZIRH_REGISTER_COMPONENT(Rocket, Munition)
 void Rocket::OnCollisionEnter(const Collision2D& collision) {
   if (exploded_ || IsLauncher(collision.gameObject())) return;
   exploded_ = true;
+  if (!FiredHere()) return Vanish();
   const Vec3 at = transform().position();
   // The killfeed names the ally turret as the killer, also for an ally tank's rocket.
   AreaBlast(*this, {at.x, at.y}, explosionRange, [this](bool turret) {
     CreateKillfeed(std::string(UnitNames::AllyTurret), std::string(Icons::Rocket),
                    std::string(turret ? UnitNames::EnemyTurret : UnitNames::EnemyTank));
   });
-  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
+  RoomService::Of(world()).Destroy(&gameObject());
 }
 
 }  // namespace zirh

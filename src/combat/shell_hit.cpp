@@ -1,12 +1,15 @@
 // The resolution of a shell's hit, by the tag of what it hit.
 #include "combat/shell_hit.h"
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_manager.h"
 #include "account/player_record.h"
 #include "combat/damageable.h"
 #include "combat/shell_munition.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
+#include "platform/scene/world.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh {
@@ -15,9 +18,9 @@ ShellHit::ShellHit(ShellMunition& munition) : ShellHit(munition, Rules{}) {}
 
 ShellHit::ShellHit(ShellMunition& munition, Rules rules) : munition_(munition), world_(munition.world()), rules_(rules) {}
 
-bool ShellHit::owned() const { return munition_.PV && munition_.PV->IsMine(); }
-
 bool ShellHit::Resolve(GameObject& victim) const {
+  // Another machine's copy leaves the hit to the firing machine's (see Munition::FiredHere).
+  if (!munition_.FiredHere()) return false;
   const std::string& tag = victim.tag;
   if (tag == Tags::Player) return OnPlayer(victim);
   if (tag == Tags::EnemyTank) return OnEnemy(victim, false);
@@ -25,8 +28,8 @@ bool ShellHit::Resolve(GameObject& victim) const {
   if (tag == Tags::AllyTurret) return OnAlly(victim, true);
   if (tag == Tags::AllyTank) return OnAlly(victim, false);
   if (tag == Tags::Base && munition_.ownerTag != Tags::Player) return OnBase(victim);
-  if (tag == Tags::Destructible && owned()) return OnDestructible(victim);
-  // A player's shell on the base, a copy that did not fire on a destructible object, anything else.
+  if (tag == Tags::Destructible) return OnDestructible(victim);
+  // A player's shell on the base, anything else.
   return false;
 }
 
@@ -34,7 +37,7 @@ Damageable* ShellHit::Damage(GameObject& victim, bool& killed) const {
   Damageable* unit = Damageable::Of(victim);
   if (!unit) return nullptr;
   const float before = unit->currentHealth;
-  unit->TakeDamage(munition_.damage);
+  unit->TakeDamageFrom(munition_.damage, munition_.shooterView);
   killed = before > 0 && unit->currentHealth <= 0;
   return unit;
 }
@@ -45,14 +48,15 @@ bool ShellHit::OnPlayer(GameObject& victim) const {
   // The allies' guns (a player's bot among them) fight beside the players: their shells burst
   // on a player's tank that stands in the way without hurting it.
   if (FiredByAlly()) return false;
-  // Judged before the damage: the owned tank decides its death inside TakeDamage and the line
-  // must name the killer first. Every copy names the shooter to the tank: the death camera lives
-  // on the victim's machine, which is not always the one that fired.
+  // Judged before the damage: the owned tank decides its death inside the damage call and the
+  // line must name the killer first. The damage call carries the shooter to the tank's own
+  // machine, whose death camera turns to it; a shooter without a network view can only be named
+  // to this machine's copy.
   if (tank->currentHealth > 0 && tank->currentHealth - munition_.damage <= 0) {
     tank->KilledBy(munition_.owner.get());
     ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, std::string(tank->KillfeedName()));
   }
-  tank->TakeDamage(munition_.damage);
+  tank->TakeDamageFrom(munition_.damage, munition_.shooterView);
   return true;
 }
 
@@ -67,7 +71,6 @@ bool ShellHit::OnEnemy(GameObject& victim, bool turret) const {
                           FV::turretDestroyXp};
   const Reward tankRate{FV::destroyStuff, FV::tankDestroyMoney * moneyFactor, FV::tankDestroyScore, FV::tankDestroyXp};
   if (FiredByPlayer()) Pay(turret ? turretRate : tankRate);
-  if (!owned()) return true;
   ReportKill(kAll, turret ? munition_.enemyTurret : munition_.enemyTank);
   // A bot's kills are paid to its player, whose machine owns the bot's shells, at the turret rate.
   if (FiredByBot()) Pay(turretRate);
@@ -80,7 +83,6 @@ bool ShellHit::OnAlly(GameObject& victim, bool turret) const {
   if (!unit || !killed) return true;
   // Friendly fire costs the player the kill and its score, and pays nothing.
   if (FiredByPlayer()) Pay({-1, 0, -(turret ? FV::turretDestroyScore : FV::tankDestroyScore), 0});
-  if (!owned()) return true;
   ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, turret ? munition_.allyTurret : munition_.allyTank);
   unit->KilledBy(munition_.owner.get());
   return true;
@@ -88,7 +90,7 @@ bool ShellHit::OnAlly(GameObject& victim, bool turret) const {
 
 bool ShellHit::OnBase(GameObject& victim) const {
   bool killed = false;
-  if (Damage(victim, killed) && killed && owned()) ReportKill(rules_.baseKillers, munition_.base_);
+  if (Damage(victim, killed) && killed) ReportKill(rules_.baseKillers, munition_.base_);
   return true;
 }
 
@@ -131,6 +133,8 @@ void ShellHit::ReportKill(unsigned killers, const std::string& victimName) const
 }
 
 void ShellHit::Pay(const Reward& reward) const {
+  world_.Trace({{"event", "reward"}, {"kills", reward.kills}, {"money", reward.money}, {"score", reward.score},
+                {"xp", reward.xp}});
   AccountManager* account = AccountManager::Instance(world_);
   if (!account) return;
   // Always run on the account manager, which outlives the shell removed right after the hit.
@@ -141,7 +145,7 @@ void ShellHit::Pay(const Reward& reward) const {
 }
 
 bool ShellHit::FiredByPlayer() const {
-  return munition_.ownerTag == Tags::Player && owned() && !RoomService::Of(world_).offlineMode();
+  return munition_.ownerTag == Tags::Player && !RoomService::Of(world_).offlineMode();
 }
 
 bool ShellHit::FiredByAlly() const { return munition_.ownerTag == Tags::AllyTank || munition_.ownerTag == Tags::AllyTurret; }

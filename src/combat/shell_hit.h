@@ -32,12 +32,12 @@ class ShellHit {
     unsigned baseKillers = kEnemyTurret | kEnemyTank;
   };
 
-  // Reads what the munition knows at the moment of the hit. A copy that did not fire keeps the
-  // template's damage and no owner.
+  // Reads what the munition knows at the moment of the hit.
   explicit ShellHit(ShellMunition& munition);
   ShellHit(ShellMunition& munition, Rules rules);
 
-  // Damages the object by its tag and settles the kill; false when the hit counts as a miss.
+  // Damages the object by its tag and settles the kill; false when the hit counts as a miss. Only
+  // the firing machine's copy resolves a hit: on any other copy this does nothing and is a miss.
   bool Resolve(GameObject& victim) const;
 
  private:
@@ -45,7 +45,6 @@ class ShellHit {
     int kills, money, score, xp;
   };
 
-  bool owned() const;
   bool OnPlayer(GameObject& victim) const;
   bool OnEnemy(GameObject& victim, bool turret) const;
   bool OnAlly(GameObject& victim, bool turret) const;
@@ -60,7 +59,7 @@ class ShellHit {
   // Adds the reward to the record of the account signed in here, online only.
   void Pay(const Reward& reward) const;
   bool FiredByPlayer() const;
-  // By an ally tank or turret, bots included; the owner tag tells it on the firing machine only.
+  // By an ally tank or turret, bots included.
   bool FiredByAlly() const;
   bool FiredByBot() const;
 

@@ -16,12 +16,15 @@ void Shooter::Describe(TypeBuilder<Shooter>&) {}
 ZIRH_REGISTER_COMPONENT(Shooter, Component)
 
 namespace {
-// The spawn data of a munition: the view id of the unit that fired it, so every machine's copy
-// knows its shooter (the death camera on the victim's machine turns to it).
-Values ShooterData(Transform* owner) {
-  if (!owner) return {};
-  auto* view = owner->gameObject().GetComponentInParent<NetworkView>();
-  return view ? Values{Value(int32_t{view->ViewID()})} : Values{};
+std::string TagOf(Transform* owner) { return owner ? owner->gameObject().tag : std::string(); }
+
+// The spawn data of a munition: what the firing machine's copy knows of its shooter (the view id
+// of the unit that fired it, that unit's tag) and its damage, so every machine's copy knows them:
+// the death camera on the victim's machine turns to the shooter, and a copy is never taken for a
+// shot of nobody's.
+Values MunitionData(Transform* owner, float damage) {
+  const NetworkView* view = owner ? owner->gameObject().GetComponentInParent<NetworkView>() : nullptr;
+  return Values{Value(int32_t{view ? view->ViewID() : 0}), Value(TagOf(owner)), Value(damage)};
 }
 
 // The launch: the speed times the physics step, applied once along the munition's facing.
@@ -33,8 +36,6 @@ void Launch(GameObject& munition, float speed) {
   }
 }
 
-std::string TagOf(Transform* owner) { return owner ? owner->gameObject().tag : std::string(); }
-
 void ReportMissing(GameObject& spawned, const char* component) {
   spawned.world().log().Error("template '{}' has no {} component; the munition flies without damage or owner",
                               spawned.name, component);
@@ -44,7 +45,9 @@ void ReportMissing(GameObject& spawned, const char* component) {
 GameObject* Shooter::Shoot(const std::string& _name, Transform& point, float _damage, float _speed, float _spread,
                            Transform* _owner) {
   float s = world().random().Range(-_spread, _spread);
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation() + s, ShooterData(_owner));
+  const float damage = _damage != 0 ? _damage : kRocketDamage;
+  GameObject* spawned =
+      RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation() + s, MunitionData(_owner, damage));
   if (!spawned) return nullptr;
   if (_damage != 0) {
     auto* shell = spawned->GetComponent<Bullet>();
@@ -55,7 +58,7 @@ GameObject* Shooter::Shoot(const std::string& _name, Transform& point, float _da
   } else {
     auto* rocket = spawned->GetComponent<Rocket>();
     if (!rocket) { ReportMissing(*spawned, "Rocket"); return spawned; }
-    rocket->damage = 3;
+    rocket->damage = kRocketDamage;
     rocket->owner = Ref<Transform>(_owner);
     rocket->ownerTag = TagOf(_owner);
   }
@@ -65,7 +68,7 @@ GameObject* Shooter::Shoot(const std::string& _name, Transform& point, float _da
 
 GameObject* Shooter::Missile(const std::string& _name, Transform& point, float _damage, float _speed,
                              float _rotateSpeed, const TagList& _targetTags, float _missileRange, Transform* _owner) {
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation(), ShooterData(_owner));
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation(), MunitionData(_owner, _damage));
   if (!spawned) return nullptr;
   auto* missile = spawned->GetComponent<zirh::Missile>();
   if (!missile) { ReportMissing(*spawned, "Missile"); return spawned; }
@@ -81,7 +84,7 @@ GameObject* Shooter::Missile(const std::string& _name, Transform& point, float _
 
 GameObject* Shooter::Penetrator(const std::string& _name, Transform& point, float _damage, float _speed,
                                 const TagList& _targetTags, Transform* _owner) {
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation(), ShooterData(_owner));
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), point.rotation(), MunitionData(_owner, _damage));
   if (!spawned) return nullptr;
   auto* shell = spawned->GetComponent<zirh::Penetrator>();
   if (!shell) { ReportMissing(*spawned, "Penetrator"); return spawned; }
@@ -96,7 +99,7 @@ GameObject* Shooter::Penetrator(const std::string& _name, Transform& point, floa
 
 GameObject* Shooter::Atom(const std::string& _name, Transform& point, float _damage, float _range, float _delay,
                           const TagList& _targetTags, Transform* _owner) {
-  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), 0, ShooterData(_owner));
+  GameObject* spawned = RoomService::Of(world()).Instantiate(_name, point.position(), 0, MunitionData(_owner, _damage));
   if (!spawned) return nullptr;
   auto* bomb = spawned->GetComponent<zirh::Atom>();
   if (!bomb) { ReportMissing(*spawned, "Atom"); return spawned; }

@@ -20,7 +20,9 @@ inline TagList MakeTagList(std::vector<std::string> tags = {}) {
 class Shooter : public Component {
   ZIRH_COMPONENT(Shooter)
  public:
-  // A shell, or a rocket when damage is 0 (a rocket always carries damage 3).
+  // A rocket's damage, whatever its unit's.
+  static constexpr float kRocketDamage = 3;
+  // A shell, or a rocket when damage is 0 (a rocket always carries kRocketDamage).
   virtual GameObject* Shoot(const std::string& _name, Transform& point, float _damage, float _speed, float _spread,
                             Transform* _owner);
   // A homing missile; it shares the caller's target list, so later changes reach it in flight.

@@ -9,7 +9,6 @@
 #include "account/player_record.h"
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
-#include "combat/munition.h"
 #include "match/game_manager.h"
 #include "platform/input/input.h"
 #include "platform/net/room_service.h"
@@ -436,7 +435,7 @@ void PlayerController::Heal(float heal) {
 
 std::string_view PlayerController::UnitTag() const { return Tags::Player; }
 
-void PlayerController::RPC_TakeDamage(float damage) {
+void PlayerController::RPC_TakeDamage(float damage, int shooterView) {
   if (!ApplyDamage(damage)) {
     if (currentHealth <= 0) headCount_.Out(*this, PV.get());
     // A survived hit jolts the owner's camera.
@@ -444,6 +443,9 @@ void PlayerController::RPC_TakeDamage(float damage) {
     return;
   }
   headCount_.Out(*this, PV.get());
+  // The machine that resolved the hit named the shooter; its copy here is the camera's goal.
+  if (NetworkView* shooter = shooterView != 0 ? RoomService::Of(world()).Find(shooterView) : nullptr)
+    KilledBy(&shooter->transform());
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
   // The death counts on the victim's own record, from the victim's machine.
@@ -460,18 +462,8 @@ void PlayerController::RPC_Heal(float heal) {
   ApplyHeal(heal);
 }
 
-namespace {
-// How far the killing shell's copy may still be from the tank: it trails the firing machine's
-// shell by the network's delay.
-constexpr float kKillerShellReach = 15;
-}  // namespace
-
 void PlayerController::Die() {
   if (isDrop || isUsingAutoTurret) ForceStopDrop();  // a ride or a carried turret ends with the tank
-  // Killed by another machine's shell: its copy here, still flying, knows the shooter.
-  if (deathCam && !deathCam->killer)
-    if (Transform* shooter = Munition::NearestShooter(world(), transform().position(), kKillerShellReach))
-      KilledBy(shooter);
   if (gameObject().CompareTag(Tags::EnemyTank))
     RoomService::Of(world()).Instantiate(std::string(Templates::Health), transform().position(), 0);
   // The bot counts itself out when it dies, in its next physics step, now its player is gone.

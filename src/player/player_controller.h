@@ -143,7 +143,9 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void RPC_Destroy(int id);
   // "InBush" or "LeftBush": the canvas sits on the tank and the headlights go dark in a bush.
   void RPC_Offset(std::string var);
-  void RPC_TakeDamage(float damage);
+  // shooterView: the network view id of the unit whose munition dealt the damage, 0 for none (a
+  // mine); the owner's copy turns its death camera to that unit when the hit kills.
+  void RPC_TakeDamage(float damage, int shooterView);
   void RPC_Heal(float heal);
 
  protected:

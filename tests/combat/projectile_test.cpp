@@ -2,6 +2,8 @@
 // the record of the account signed in on the firing machine, and destructible scenery on the host.
 #include "combat/projectile.h"
 
+#include "combat/munition.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -396,36 +398,41 @@ TEST_F(ShellRoomTest, HostRemovesOnlyDestructibleObjectsOnRequest) {
   EXPECT_TRUE(Exists(*guest, tank));
 }
 
-// A copy of a shell that another machine fired keeps the template's damage and no owner: it
-// damages and explodes, but names nobody, asks for no removal and is not removed by this machine.
-TEST_F(ShellRoomTest, CopyOfAnotherMachinesShellResolvesWithTheTemplatesValues) {
+// A copy of a shell or a rocket that another machine fired knows from the spawn data what the
+// firing machine's copy knows, and leaves the hit to it: on a contact it vanishes here, deals no
+// damage, names nobody, leaves no explosion of its own and asks for no removal.
+TEST_F(ShellRoomTest, CopyOfAnotherMachinesMunitionLeavesTheHitToTheFiringMachine) {
   const int tank = HostUnit({0, 2}, "Enemy/Tank");
   const int crate = HostUnit({5, 2}, "Destructible");
   struct Case {
+    std::string munition;
+    float damage, copyDamage;  // a rocket is fired with 0 and carries its own
     int victim;
-    bool large;
-  } cases[] = {{tank, true}, {crate, false}};
+  } cases[] = {{"AllyBullet", 3, 3, tank}, {"AllyBullet", 3, 3, crate}, {"AllyRocket", 0, 3, tank}};
   for (const Case& c : cases) {
-    GameObject* fired = host->room().Instantiate("PlayerBullet", {0, 500, 0}, 0);
-    fired->GetComponent<Projectile>()->damage = 3;  // the firing machine's value, not sent along
+    SCOPED_TRACE(c.munition);
+    GameObject* fired = Fire(Gun(*host->world, {0, 500}, "Ally/Tank"), c.damage, c.munition);
     Step(3);
-    auto* copy = guest->room().Find(fired->GetComponent<NetworkView>()->ViewID())->GetComponent<Projectile>();
-    ASSERT_FALSE(copy->PV->IsMine());
+    GameObject& copy = guest->room().Find(fired->GetComponent<NetworkView>()->ViewID())->gameObject();
+    auto* munition = copy.GetComponent<zirh::Munition>();
+    ASSERT_FALSE(munition->PV->IsMine());
+    EXPECT_EQ(munition->ownerTag, "Ally/Tank");
+    EXPECT_FLOAT_EQ(munition->damage, c.copyDamage);
     guestTrace.clear();
     Collision2D contact;
     contact.collider = guest->room().Find(c.victim)->GetComponent<CircleCollider2D>();
-    copy->OnCollisionEnter(contact);
+    ComponentEvents::CollisionEnter(*munition, contact);  // as the physics delivers it
     Step(3);
     Shots seen{guestTrace};
     EXPECT_TRUE(seen.Killfeed().empty());
     EXPECT_EQ(seen.Calls("RPC_Destroy"), 0);
-    ASSERT_EQ(seen.Explosions().size(), 1u);
-    EXPECT_EQ(seen.Explosions()[0] != "ExplosionS", c.large);
-    EXPECT_EQ(copy->hit, c.large);
-    EXPECT_TRUE(Exists(*guest, copy->PV->ViewID()));
+    EXPECT_EQ(seen.Calls("RPC_TakeDamage"), 0);
+    EXPECT_TRUE(seen.Explosions().empty());
+    EXPECT_FALSE(copy.activeSelf()) << "it vanished here";
+    EXPECT_TRUE(Exists(*guest, munition->PV->ViewID())) << "its removal is the firing machine's";
     EXPECT_TRUE(Exists(*host, c.victim));
   }
-  EXPECT_FLOAT_EQ(host->room().Find(tank)->GetComponent<EnemyTank>()->currentHealth, 3);  // 4 less the template's 1
+  EXPECT_FLOAT_EQ(host->room().Find(tank)->GetComponent<EnemyTank>()->currentHealth, 4);
 }
 
 }  // namespace zirh::test

@@ -86,8 +86,8 @@ TEST_F(DeathCamRoomTest, AnotherMachinesCopyOfATankHasNoDeathCamera) {
   for (auto* c : guest->world->RootObjects()) EXPECT_EQ(c->GetComponentInChildren<DeathCam>(true), nullptr) << c->name;
 }
 
-// The victim's machine did not fire: the damage and the shell's removal arrive before its copy of
-// the shell touches the tank, and that copy, which knows its shooter from the spawn data, names it.
+// The victim's machine did not fire: the host's shell resolved the hit, and its damage call tells
+// the tank's own machine which unit fired.
 TEST_F(DeathCamRoomTest, VictimsMachineTurnsToAShooterOfAnotherMachine) {
   GameObject* enemy = host->room().Instantiate("Lvl 1 Enemy", {6, -4, 0}, 0);
   ASSERT_NE(enemy, nullptr);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/scene/object_pool.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/sequence.h"
 
@@ -21,6 +22,7 @@ enum FrameHook : unsigned { kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kFra
 
 class Component {
  public:
+  ZIRH_POOLED_ALLOCATION
   Component() = default;
   virtual ~Component() = default;
   Component(const Component&) = delete;

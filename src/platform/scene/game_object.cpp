@@ -9,7 +9,7 @@
 namespace zirh {
 
 GameObject::GameObject(World& world, std::string n)
-    : name(std::move(n)), world_(world), transform_(*this), token_(std::make_shared<LifeToken>()) {}
+    : name(std::move(n)), world_(world), transform_(*this), token_(std::allocate_shared<LifeToken>(PoolAllocator<LifeToken>{})) {}
 
 GameObject::~GameObject() { token_->alive = false; }
 

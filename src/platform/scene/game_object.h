@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/object_pool.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/transform.h"
 
@@ -17,6 +18,7 @@ struct TypeInfo;
 
 class GameObject {
  public:
+  ZIRH_POOLED_ALLOCATION
   GameObject(World& world, std::string name);
   ~GameObject();
   GameObject(const GameObject&) = delete;

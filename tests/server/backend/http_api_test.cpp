@@ -2,6 +2,7 @@
 // access rules, atomic adds, multi-path updates, ordered queries and hostile requests.
 #include "backend/http_api.h"
 
+#include "backend/password_hasher.h"
 #include "backend/sign_in_throttle.h"
 
 #include <atomic>
@@ -83,6 +84,29 @@ TEST_P(HttpApiTest, SessionsAndProfile) {
   EXPECT_EQ(client.Send("GET", "/v1/db/users").body["error"], "invalid-token");
   second.SetToken(reply.body["token"]);
   EXPECT_EQ(second.Send("GET", "/v1/db/users").status, 200) << "signing out one session leaves the others";
+}
+
+// An account stored at libsodium's interactive cost (the cost before) signs in, and the right
+// password, not a wrong one, stores it again at the server's cost.
+TEST_P(HttpApiTest, AHashAtAnOlderCostSignsInAndIsRehashed) {
+  std::string uid;
+  backend_.SignUp("ali@example.com", &uid);
+  std::string older = PasswordHasher(1, HashCost{64, 2}).Hash("correct-horse");
+  ASSERT_FALSE(older.empty());
+  backend_.Store().ReplacePasswordHash(uid, backend_.Store().FindAccount(uid)->passwordHash, older);
+  auto stored = [&] { return backend_.Store().FindAccount(uid)->passwordHash; };
+  auto signIn = [&](const char* password) {
+    return backend_.Client().Send("POST", "/v1/sessions", json{{"email", "ali@example.com"}, {"password", password}}).status;
+  };
+
+  EXPECT_EQ(signIn("wrong-horse"), 401);
+  EXPECT_EQ(stored(), older);
+  EXPECT_EQ(signIn("correct-horse"), 200);
+  EXPECT_NE(stored(), older);
+  EXPECT_NE(stored().find("$m=19456,t=2,p=1$"), std::string::npos) << stored();
+  EXPECT_EQ(stored().find("correct-horse"), std::string::npos);
+  EXPECT_EQ(signIn("correct-horse"), 200);
+  EXPECT_EQ(signIn("wrong-horse"), 401);
 }
 
 TEST_P(HttpApiTest, UsersWriteOnlyTheirOwnRecord) {

@@ -194,6 +194,7 @@ void PlantBoard(Store& store) {
       {"users/e", 5},                 {"users/f/kills", true},     {"users/g/kills", false},
       {"users/h/kills", std::string("many")}, {"users/i/kills/today", 2}, {"users/j/kills", 40},
       {"users/k/kills/a/b", 1},       {"users/k-/kills", 0},       {"rooms/r/kills", 99},
+      {"users/d-/deaths", 2},         {"users/d0", std::string("x")},
   };
   for (const auto& [path, value] : fixture) store.Set(P(path), value);
 }
@@ -204,7 +205,7 @@ void ExpectLimitsCutTheWholeOrder(Store& store, const std::string& child = "kill
   json whole = json::parse(OrderedChildrenText(users, store.ReadLeaves(users), kills));
   ASSERT_GE(whole.size(), 14u);
   for (auto end : {ChildLimit::End::First, ChildLimit::End::Last}) {
-    for (int n : {1, 2, 3, 5, 9, 14, 20}) {
+    for (int n : {1, 2, 3, 4, 5, 9, 12, 13, 14, 15, 16, 20}) {
       SCOPED_TRACE(std::string(end == ChildLimit::End::First ? "first " : "last ") + std::to_string(n));
       ChildLimit limit{end, n};
       json got = json::parse(OrderedChildrenText(users, store.ReadOrderedLeaves(users, kills, limit), kills, limit));
@@ -245,7 +246,7 @@ TEST_P(TreeStoreTest, ADatabaseFromBeforeTheSortIndexGainsItOnOpening) {
   PlantBoard(*store_);
   store_.reset();
   // The tables as an older server left them: leaves only.
-  storage_.Exec("DROP TABLE branch; DROP INDEX node_sort");
+  storage_.Exec("DROP TABLE branch; DROP INDEX node_sort; DROP INDEX node_depth");
   store_ = test::OpenStore(storage_);
   ASSERT_TRUE(store_);
   EXPECT_EQ(store_->CheckIntegrity(), "");

@@ -1,0 +1,194 @@
+// Shells, piercing shells and missiles in a room of two or three machines on a delayed link: a
+// hit from one machine is dealt, named and paid once whichever machine owns the victim, every
+// copy of a munition knows its shooter's tag, and the victim's machine turns its death camera to
+// the exact shooter.
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/enemy_tank.h"
+#include "ai/enemy_turret.h"
+#include "combat/homing_missile.h"
+#include "combat/penetrator.h"
+#include "combat/projectile.h"
+#include "multi/multi_fixture.h"
+#include "player/player_controller.h"
+#include "ui/death_cam.h"
+
+namespace zirh::test {
+namespace shell_hits_test {
+
+// The three kinds of victim, each in its own column; each munition kind has its own row, clear of
+// the wrecks the last one left. The munitions fly up the column.
+enum class Kind { HostsEnemyTank, AnotherPlayersTank, HostsTurret };
+const Kind kKinds[] = {Kind::HostsEnemyTank, Kind::AnotherPlayersTank, Kind::HostsTurret};
+const char* Name(Kind k) {
+  switch (k) {
+    case Kind::HostsEnemyTank: return "the host's enemy tank";
+    case Kind::AnotherPlayersTank: return "another player's tank";
+    case Kind::HostsTurret: return "the host's turret";
+  }
+  return "";
+}
+float Column(Kind k) { return 6.0f * static_cast<float>(k); }
+
+// The munition kinds a player's tank fires, each through its own factory operation.
+struct Munition {
+  std::string name;
+  std::function<GameObject*(PlayerController& tank, Transform& muzzle, float damage)> fire;
+};
+const TagList kTargets = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"Enemy/Tank", "Enemy/Turret", "Player"});
+std::vector<Munition> Munitions() {
+  return {
+      {"PlayerBullet",
+       [](PlayerController& t, Transform& m, float d) { return t.Shoot("PlayerBullet", m, d, 600, 0, &t.transform()); }},
+      {"Penetrator",
+       [](PlayerController& t, Transform& m, float d) {
+         return t.Penetrator("Penetrator", m, d, 600, kTargets, &t.transform());
+       }},
+      {"PlayerMissile",
+       [](PlayerController& t, Transform& m, float d) {
+         return t.Missile("PlayerMissile", m, d, 600, 20000, kTargets, 2, &t.transform());
+       }},
+  };
+}
+
+int Count(const std::vector<nlohmann::json>& trace, const std::string& event) {
+  int n = 0;
+  for (auto& e : trace) n += e["event"] == event;
+  return n;
+}
+
+// A room of `machines` on a link that delays every frame by 40 ms: the host owns the map's units,
+// "Ayşe" fires, and the other player's tank belongs to "Burak", or to the host in a room of two.
+struct ShellHitsTest : MultiFixture, ::testing::WithParamInterface<int> {
+  ShellHitsTest() : MultiFixture(Config(2000), LinkConditions{.latencyMs = 40}) {}
+
+  void SetUp() override {
+    host = &Host();
+    shooter = &Guest("Ayşe");
+    victimOwner = GetParam() > 2 ? &Guest("Burak") : host;
+    for (Machine* m : All()) m->world->traceSink = [this, m](const nlohmann::json& e) { traces[m].push_back(e); };
+    shooterTank = Tank(*shooter, {-20, 0});
+  }
+  std::vector<Machine*> All() {
+    std::vector<Machine*> out;
+    for (auto& m : machines_) out.push_back(m.get());
+    return out;
+  }
+  // A player's tank of the machine without its bot, standing still.
+  PlayerController* Tank(Machine& m, Vec2 at) {
+    auto* tank = m.room().Instantiate("Tank-Blue", Vec3(at), 0)->GetComponent<PlayerController>();
+    tank->botIndicator = {};  // no bot: it would fire on its own
+    RunFor(0.3);  // the copies reach every machine over the delayed link
+    return tank;
+  }
+  // The victim of the kind, spawned by its owner; its view id.
+  int Spawn(Kind kind) {
+    const Vec2 at{Column(kind), row + 5};
+    if (kind == Kind::AnotherPlayersTank) return Tank(*victimOwner, at)->PV->ViewID();
+    GameObject* o = host->room().Instantiate(kind == Kind::HostsTurret ? "Enemy Turret" : "Lvl 1 Enemy", Vec3(at), 0);
+    if (auto* tank = o->GetComponent<EnemyTank>()) {
+      tank->targetTags.clear();  // they must not fire back
+      tank->canPlaceMine = false;
+    }
+    if (auto* turret = o->GetComponent<EnemyTurret>()) turret->targetTags.clear();
+    RunFor(0.3);  // the copies reach every machine over the delayed link
+    return o->GetComponent<NetworkView>()->ViewID();
+  }
+  // The victim's health on each machine's copy; none where it is gone.
+  std::vector<float> Healths(int view) {
+    std::vector<float> out;
+    for (Machine* m : All())
+      if (NetworkView* v = m->room().Find(view)) out.push_back(Damageable::Of(v->gameObject())->currentHealth);
+    return out;
+  }
+  // Fires from just below the victim's column on the shooter's machine, up at it, in its next
+  // frame as a player's press does: the first position update goes out with the spawn.
+  void Fire(const Munition& munition, Kind kind, float damage) {
+    GameObject& muzzle = shooter->world->CreateObject("Muzzle");
+    muzzle.transform().SetPosition({Column(kind), row, 0});
+    std::function<void()> fire = [&munition, &muzzle, tank = shooterTank, damage] {
+      EXPECT_NE(munition.fire(*tank, muzzle.transform(), damage), nullptr);
+    };
+    shooterTank->StartSequence(Run(std::move(fire)));
+    Step();
+    shooter->world->Destroy(&muzzle);
+  }
+  static Sequence Run(std::function<void()> action) {
+    action();
+    co_return;
+  }
+  // The large explosions a machine was shown.
+  int Explosions(Machine& m) {
+    const std::set<std::string> large{"Explosion1", "Explosion2", "Explosion3"};
+    int n = 0;
+    for (auto& e : traces[&m]) n += e["event"] == "spawn" && large.count(e["template"].get<std::string>());
+    return n;
+  }
+  int DamageCalls(int view) {
+    int n = 0;
+    for (auto& [m, trace] : traces)
+      for (auto& e : trace) n += e["event"] == "rpc" && e["name"] == "RPC_TakeDamage" && e["view"] == view;
+    return n;
+  }
+
+  Machine* host = nullptr;
+  Machine* shooter = nullptr;
+  Machine* victimOwner = nullptr;
+  PlayerController* shooterTank = nullptr;
+  float row = 0;
+  std::map<Machine*, std::vector<nlohmann::json>> traces;
+};
+
+TEST_P(ShellHitsTest, AHitIsDealtNamedAndPaidOnceWhoeverOwnsTheVictim) {
+  for (const Munition& munition : Munitions()) {
+    row += 10;
+    for (Kind kind : kKinds) {
+      SCOPED_TRACE(munition.name + " on " + Name(kind));
+      traces.clear();
+      const int victim = Spawn(kind);
+      const float full = Healths(victim).front();
+      Fire(munition, kind, 1);
+      RunFor(1);
+      EXPECT_EQ(DamageCalls(victim), 1);
+      EXPECT_EQ(Healths(victim), std::vector<float>(GetParam(), full - 1)) << "every copy lowered once";
+      for (Machine* m : All()) EXPECT_EQ(Explosions(*m), 1) << m->world->name() << " shows the hit once";
+
+      Fire(munition, kind, 1000);
+      RunFor(1);
+      EXPECT_EQ(DamageCalls(victim), 2);
+      for (Machine* m : All()) {
+        EXPECT_EQ(Count(traces[m], "killfeed"), 1) << m->world->name() << ": one row on every machine";
+        // Only the shooter's machine credits its player, and only for the enemies.
+        const int rewards = m == shooter && kind != Kind::AnotherPlayersTank ? 1 : 0;
+        EXPECT_EQ(Count(traces[m], "reward"), rewards) << m->world->name();
+      }
+      if (kind == Kind::AnotherPlayersTank) {
+        // The victim's own machine decided the death and turns to the shooter's tank.
+        auto* tank = victimOwner->room().Find(victim)->GetComponent<PlayerController>();
+        EXPECT_LE(tank->currentHealth, 0);
+        ASSERT_TRUE(tank->deathCam);
+        ASSERT_TRUE(tank->deathCam->killer);
+        EXPECT_EQ(tank->deathCam->killer.get(), &victimOwner->room().Find(shooterTank->PV->ViewID())->transform());
+        victimOwner->room().Destroy(&tank->gameObject());  // as its player manager does
+      } else {
+        std::set<int> wrecks;
+        for (auto& [m, trace] : traces)
+          for (auto& e : trace)
+            if (e["event"] == "spawn" && e["template"].get<std::string>().rfind("ExplosionMark", 0) == 0)
+              wrecks.insert(e["view"].get<int>());
+        EXPECT_EQ(wrecks.size(), 1u) << "the owner decided the death once";
+        EXPECT_TRUE(Healths(victim).empty()) << "gone on every machine";
+      }
+      RunFor(5);  // the piercing shells' lifetime
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ShellHitsTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
+
+}  // namespace shell_hits_test
+}  // namespace zirh::test
