@@ -10,6 +10,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "player/gamepad.h"
+#include "player/player_controller.h"
 #include "ui/sound_manager.h"
 #include "platform/scene/type_builder.h"
 
@@ -46,6 +47,21 @@ void DropController::OnCreate() {
   PV = Ref<NetworkView>(GetComponent<NetworkView>());
   if (reloadBar) reloadBar->transform().SetLocalScale({0, 0, 0});
   if (PV && PV->IsMine() && playerCamera) playerCamera->gameObject().SetActive(true);
+  HideRidersCanvas();
+}
+
+// On creation, so that no frame draws the tank's name and bars under the vehicle's own.
+void DropController::HideRidersCanvas() {
+  int riderId = 0;
+  if (!PV || PV->instantiationData.empty() || !ValueAs(PV->instantiationData[0], riderId)) return;
+  NetworkView* view = RoomService::Of(world()).Find(riderId);
+  rider = Ref<PlayerController>(view ? view->GetComponent<PlayerController>() : nullptr);
+  if (rider) rider->ShowCanvas(false);
+}
+
+void DropController::OnDestroy() {
+  // Removal takes effect before the frame is drawn: the tank's display returns in the same frame.
+  if (rider) rider->ShowCanvas(true);
 }
 
 void DropController::OnFirstFrame() {

@@ -17,6 +17,7 @@ class Camera;
 class GameManager;
 class Gamepad;
 class HealthBar;
+class PlayerController;
 class PlayerManager;
 class Rigidbody2D;
 class Slider;
@@ -60,6 +61,9 @@ class DropController : public Shooter {
   Ref<SoundManager> soundManager;
   Ref<GameManager> gameManager;
   int firePointLength = 0;
+  // The tank that rides this vehicle, named by the spawn data (its view id) on every copy: its own
+  // nametag and bars stay hidden while the vehicle carries the player's name and time bar.
+  Ref<PlayerController> rider;
 
   // The shot sound: always "Shoot", whatever is asked for.
   void PlaySound(std::string sound);
@@ -71,6 +75,7 @@ class DropController : public Shooter {
  protected:
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnDestroy() override;
   // The camera, the time bar, the canvas and the fire control, on the owned copy.
   void Update() override;
   // Steering, the volley and the movement, on the owned copy.
@@ -78,6 +83,7 @@ class DropController : public Shooter {
 
  private:
   void FireVolley();
+  void HideRidersCanvas();
 };
 
 template <> struct EnumNames<DropController::Tank> {

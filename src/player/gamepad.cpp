@@ -9,6 +9,7 @@ namespace zirh {
 
 void Gamepad::Describe(TypeBuilder<Gamepad>& t) {
   t.Field("emotePanel", &Gamepad::emotePanel)
+      .Field("stopDropButton", &Gamepad::stopDropButton)
       .Field("emoteStayTime", &Gamepad::emoteStayTime)
       .Operation("Up", &Gamepad::Up)
       .Operation("Down", &Gamepad::Down)
@@ -46,6 +47,11 @@ void Gamepad::Reload() { isReload = true; }
 void Gamepad::StopReload() { isReload = false; }
 void Gamepad::StopDrop() { isStopDrop = true; }
 void Gamepad::UnStopDrop() { isStopDrop = false; }
+
+void Gamepad::ShowStopDrop(bool shown) {
+  if (!shown) isStopDrop = false;
+  if (stopDropButton && stopDropButton->activeSelf() != shown) stopDropButton->SetActive(shown);
+}
 
 void Gamepad::SetEmote(std::string emote) {
   currentEmote = std::string(Templates::EmotePrefix) + emote;

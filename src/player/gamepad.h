@@ -15,6 +15,8 @@ class Gamepad : public Component {
   static Gamepad* Instance(World& world);
 
   Ref<GameObject> emotePanel;
+  // The drop-end button, shown only while a drop can be ended early.
+  Ref<GameObject> stopDropButton;
   float Horizontal = 0;  // -1 left, 0 none, 1 right
   float Vertical = 0;    // 1 forward, 0 none, -1 backward
   bool isActive = false;
@@ -39,6 +41,8 @@ class Gamepad : public Component {
   void StopReload();
   void StopDrop();
   void UnStopDrop();
+  // Shows or hides the drop-end button; a hidden button is no longer held.
+  void ShowStopDrop(bool shown);
   // Shows the emote of that name above the player's tank for emoteStayTime seconds.
   void SetEmote(std::string emote);
   Sequence StayForSeconds();

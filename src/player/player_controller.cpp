@@ -179,6 +179,7 @@ void PlayerController::Update() {
   FollowWithCamera(t);
   ShakeCamera(t);
   RollCamera();
+  if (gamepad) gamepad->ShowStopDrop(!isDrop && CanEndDropEarly());
   if (isDrop) return;  // riding a vehicle: the tank waits, its camera hidden
   if (gameManager && gameManager->showMissionText) {
     gameManager->showMissionText = false;
@@ -277,6 +278,10 @@ void PlayerController::RunDownBossHealth(float t) {
   // A boss vehicle wears down on its bar only; its health stays.
   if (currentTank == Tank::Boss && isDropVehicle && healthBar)
     if (Slider* bar = healthBar->slider.get()) bar->SetValue(bar->value - t);
+}
+
+void PlayerController::ShowCanvas(bool shown) {
+  if (playerCanvas) playerCanvas->gameObject().SetActive(shown);
 }
 
 void PlayerController::FloatCanvas() {
@@ -427,7 +432,11 @@ void PlayerController::RPC_ChangeNametag(std::string name) {
   if (nametagText) nametagText->text = std::move(name);
 }
 
-void PlayerController::OnDestroy() { headCount_.Removed(*this); }
+void PlayerController::OnDestroy() {
+  headCount_.Removed(*this);
+  // A tank that dies carrying a turret leaves no drop-end button behind.
+  if (PV && PV->IsMine() && gamepad) gamepad->ShowStopDrop(false);
+}
 
 void PlayerController::Heal(float heal) {
   if (PV) PV->RPC(&PlayerController::RPC_Heal, RpcTarget::All, heal);

@@ -136,6 +136,11 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.
   virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
 
+  // Shows or hides the nametag and bars above the tank (hidden while the player rides a vehicle).
+  void ShowCanvas(bool shown);
+  // A missile, piercing or carried turret drop is in use: the drop-end control ends it now.
+  bool CanEndDropEarly() const;
+
   void RPC_ChangeNametag(std::string name);
   void RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2);
   // Removes a picked-up crate, a taken health pick-up or a triggered mine: acted on by the machine

@@ -88,14 +88,20 @@ void PlayerController::EndDrop() {
 void PlayerController::RequestDropEnd() {
   const bool asked = (gamepad && gamepad->isStopDrop) || world().Service<Input>().GetKeyDown("X");
   if (!asked || (gameManager && gameManager->chatOpen)) return;
-  if ((randomDrop == DropKinds::Missile || randomDrop == DropKinds::Penetrator) && (isUsingMissiles || isUsingPenetrator)) {
+  if (!CanEndDropEarly()) return;
+  if (randomDrop != DropKinds::AutoTurret) {
     // The drop's own sequence still runs out later and ends it once more.
     isUsingMissiles = isUsingPenetrator = false;
     EndDrop();
-  } else if (randomDrop == DropKinds::AutoTurret && isUsingAutoTurret) {
+  } else {
     SetTurretDown();
     EndDrop();
   }
+}
+
+bool PlayerController::CanEndDropEarly() const {
+  if (randomDrop == DropKinds::Missile || randomDrop == DropKinds::Penetrator) return isUsingMissiles || isUsingPenetrator;
+  return randomDrop == DropKinds::AutoTurret && isUsingAutoTurret;
 }
 
 void PlayerController::OnTriggerEnter(Collider2D& other) {
@@ -225,7 +231,9 @@ void PlayerController::StartVehicleOrTurret(const std::string& kind) {
     return;
   }
   const bool ship = kind == DropKinds::SpaceShip;
-  GameObject* vehicle = room.Instantiate(std::string(ship ? Templates::SpaceShip : Templates::WarPlane), transform().position(), 0);
+  // The spawn data names the rider, so that every copy of the vehicle finds the tank it stands for.
+  GameObject* vehicle = room.Instantiate(std::string(ship ? Templates::SpaceShip : Templates::WarPlane),
+                                         transform().position(), 0, Values{ToValue(PV ? PV->viewId : 0)});
   drop = Ref<GameObject>(vehicle);
   if (!vehicle) {
     randomDrop.clear();

@@ -40,6 +40,7 @@ TEST_F(GamepadTest, ButtonsSetTheValuesAndBothDirectionsReleaseToZero) {
     const char* button;
     bool Gamepad::*flag;
   } holds[] = {{"Shoot", &Gamepad::isShoot}, {"Reload", &Gamepad::isReload}, {"StopDrop", &Gamepad::isStopDrop}};
+  pad()->ShowStopDrop(true);  // on the pad only while a drop can be ended
   for (auto& h : holds) {
     PadButton(h.button)->Press();
     EXPECT_TRUE(pad()->*h.flag) << h.button;

@@ -10,7 +10,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/widgets/slider.h"
+#include "platform/widgets/selectable.h"
 #include "player/drop_controller.h"
+#include "player/gamepad.h"
 #include "player/player_controller.h"
 
 namespace zirh::test {
@@ -190,6 +192,55 @@ TEST_F(PickupsTest, VehicleRideFliesFiresAndEndsWithItsTime) {
   ExpectNoErrors();
 }
 
+// The drop-end button ("İn") is on the pad only while pressing it does something: during a missile
+// or piercing drop and while a turret is carried, never during a vehicle ride, which cannot be cut
+// short; pressing it ends the drop and takes it away.
+struct DropEndButtonTest : PickupsTest {
+  Gamepad* pad = nullptr;
+  void SetUp() override {
+    Start();
+    pad = RoomService::Of(*world).Instantiate("Gamepad", {0, 0, 0}, 0)->GetComponent<Gamepad>();
+    tank = RoomService::Of(*world).Instantiate("Tank-Blue", {0, 0, 0}, 0)->GetComponent<PlayerController>();
+    world->RunFor(0.1);
+  }
+  bool Shown() { return pad->stopDropButton->activeInHierarchy(); }
+  // Drives into a crate just ahead of the tank at x, through the pad the tank now reads.
+  void Drive(float x) {
+    At("Drop", {x, 1.2f});
+    pad->Up();
+    world->RunFor(0.5);
+    pad->ResetY();
+  }
+};
+
+TEST_F(DropEndButtonTest, ShownOnlyWhilePressingItEndsTheDrop) {
+  ASSERT_TRUE(pad->stopDropButton);
+  EXPECT_FALSE(Shown()) << "no drop";
+  for (const char* kind : {"Missile", "Penetrator", "Auto Turret"}) {
+    SCOPED_TRACE(kind);
+    NextDrop(kind, 30);
+    Drive(0);
+    ASSERT_EQ(tank->randomDrop, kind);
+    EXPECT_TRUE(Shown());
+    pad->stopDropButton->GetComponent<Selectable>()->Press();
+    world->RunFor(0.05);
+    EXPECT_EQ(tank->randomDrop, "") << "the button ends it";
+    EXPECT_FALSE(Shown());
+    EXPECT_FALSE(pad->isStopDrop) << "a hidden button is not held";
+    tank->transform().SetPosition({0, 0, 0});
+    world->RunFor(0.1);
+  }
+  // Away from the turret just set down.
+  tank->transform().SetPosition({10, 0, 0});
+  NextDrop("Space Ship", 1);
+  Drive(10);
+  ASSERT_TRUE(tank->isDrop);
+  EXPECT_FALSE(Shown()) << "a ride cannot be ended early";
+  world->RunFor(1);
+  EXPECT_FALSE(tank->isDrop);
+  EXPECT_FALSE(Shown());
+}
+
 // A guest's tank on the host's mine and health pick-up: the host removes them for every machine.
 struct PickupsRoomTest : HostAndGuestFixture {};
 
@@ -209,6 +260,41 @@ TEST_F(PickupsRoomTest, GuestsPickUpsAreRemovedThroughTheRoomHost) {
   EXPECT_FLOAT_EQ(tank->currentHealth, 10 - 5 - 3 + 1) << "one mine, one heal";
   const int tankId = tank->PV->ViewID();
   EXPECT_FLOAT_EQ(host->room().Find(tankId)->GetComponent<PlayerController>()->currentHealth, 3);
+}
+
+// A guest's ride as both machines draw it: the vehicle carries the player's name and time bar and
+// the parked tank shows none of its own until the vehicle is gone, so the two never stack.
+TEST_F(PickupsRoomTest, RidersTankHidesItsNameAndBarsOnEveryMachineWhileItsVehicleFlies) {
+  auto* tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
+  tank->drops = {"Space Ship"};
+  tank->dropCount = 1;
+  for (float& t : tank->dropTimes) t = 1;
+  Step(3);
+  const int tankId = tank->PV->ViewID();
+  guest->room().Instantiate("Drop", {0, 21.2f, 0}, 0);
+  tank->y = 1;
+  int vehicleId = 0;
+  for (int i = 0; i < 40 && !vehicleId; ++i) {
+    Step(1);
+    if (tank->drop) vehicleId = tank->drop->GetComponent<NetworkView>()->ViewID();
+  }
+  ASSERT_NE(vehicleId, 0) << "no ride";
+  tank->y = 0;
+  Step(5);
+  for (Machine* m : {host, guest}) {
+    SCOPED_TRACE(m->world->name());
+    auto* copy = m->room().Find(tankId)->GetComponent<PlayerController>();
+    auto* vehicle = m->room().Find(vehicleId)->GetComponent<DropController>();
+    EXPECT_FALSE(copy->playerCanvas->gameObject().activeSelf()) << "the tank's nametag and bars under the vehicle's";
+    EXPECT_TRUE(vehicle->playerCanvas->gameObject().activeInHierarchy());
+    EXPECT_EQ(vehicle->nametagText->text, copy->nametagText->text) << "the vehicle carries the player's name";
+  }
+  RunFor(1.2);
+  for (Machine* m : {host, guest}) {
+    SCOPED_TRACE(m->world->name());
+    EXPECT_EQ(m->room().Find(vehicleId), nullptr);
+    EXPECT_TRUE(m->room().Find(tankId)->GetComponent<PlayerController>()->playerCanvas->gameObject().activeSelf());
+  }
 }
 
 // On a map: the repair land heals a hurt tank at half a health a second, spending its counter at

@@ -64,6 +64,9 @@ void Canvas::Layout(Vec2 screen) {
 
 void Canvas::LayoutChildren(GameObject& object, const UiRect& parent) {
   if (!object.activeSelf() || object.pendingDestroy()) return;
+  // Scaled to nothing is hidden: neither drawn nor hit, with all it holds.
+  const Vec3 scale = object.transform().localScale();
+  if (scale.x == 0 || scale.y == 0) return;
   // A nested canvas draws itself.
   if (auto* nested = object.GetComponent<Canvas>(); nested && nested->enabled()) return;
   UiRect rect = parent;
