@@ -1,5 +1,6 @@
 // The tutorial pages, the unit guide and the settings screens as a player reaches them: from the
 // offline menu and from a match, driven by scripts; the choices made are kept for the next start.
+// Escape closes the topmost of them as its close button would, and does nothing else.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,39 @@ TEST(TutorialsSettingsTest, MatchOpensItsTutorialAndSettingsFromTheDisplay) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"HelpButton", "Next", "Back", "Back", "SettingsButton", "Close", "SettingsButton",
                                               "Tutorial", "CloseX"}));
   EXPECT_TRUE(config.Settings().is_null()) << "nothing changed, nothing written";
+}
+
+// The clicks of a run's trace and the scenes it loaded, in order.
+struct Seen {
+  std::vector<std::string> clicks, scenes;
+};
+Seen Watch(const ProcessResult& r) {
+  Seen seen;
+  for (auto& line : Lines(r.out)) {
+    if (line["event"] == "click") seen.clicks.push_back(line["widget"]);
+    if (line["event"] == "scene") seen.scenes.push_back(line["name"]);
+  }
+  return seen;
+}
+
+TEST(TutorialsSettingsTest, EscapeClosesTheTopmostPanelLikeItsButtonAndNothingWhenNoneIsOpen) {
+  ConfigDir config;
+  // Menu: Escape on the mode choice and the title does nothing; then it leaves the settings by
+  // "Geri" and the tutorial by its X, and does nothing again (the game does not quit).
+  auto menu = RunProcess("ZIRH_BACKEND_URL=http://127.0.0.1:9 " +
+                         config.Run("--headless --frame-time 0.02 --input " + Script("menu_escape.jsonl") + " --trace -"));
+  ASSERT_EQ(menu.exitCode, 0) << menu.err;
+  EXPECT_EQ(Watch(menu).clicks, (std::vector<std::string>{"Offline", "Settings", "Back", "Tutorial", "CloseX"}));
+  // Match: nothing open; then a help pop-up over the settings (the pop-up's "Tamam" first, then
+  // the settings' "Kapat"), the tutorial, the chat and the scoreboard in turn; the last Escapes
+  // find nothing open and the match goes on.
+  auto match = RunProcess(config.Run("--headless --scene War --frame-time 0.02 --input " + Script("match_escape.jsonl") +
+                                     " --trace -"));
+  ASSERT_EQ(match.exitCode, 0) << match.err;
+  Seen seen = Watch(match);
+  EXPECT_EQ(seen.clicks, (std::vector<std::string>{"SettingsButton", "GraphicsHelp", "Button", "Close", "HelpButton", "CloseX",
+                                                   "ChatButton", "Close", "Scores", "Close"}));
+  EXPECT_EQ(seen.scenes, std::vector<std::string>{"War"}) << "Escape never leaves the match";
 }
 
 }  // namespace tutorials_settings_test

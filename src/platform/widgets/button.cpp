@@ -5,7 +5,9 @@
 
 namespace zirh {
 
-void Button::Describe(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Operation("Click", &Button::Click); }
+void Button::Describe(TypeBuilder<Button>& t) {
+  t.Field("onClick", &Button::onClick).Field("cancel", &Button::cancel).Operation("Click", &Button::Click);
+}
 ZIRH_REGISTER_COMPONENT(Button, Selectable)
 
 void Button::Click() {

@@ -10,6 +10,9 @@ class Button : public Selectable {
   ZIRH_COMPONENT(Button)
  public:
   WidgetEvent<> onClick;
+  // The close or back button of its panel or pop-up: Escape clicks it while it is the topmost
+  // one shown (see EventSystem::Cancel).
+  bool cancel = false;
 
   // A click from code; nothing while the button is not interactable.
   void Click();

@@ -13,6 +13,7 @@
 #include "platform/render/graphic.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
+#include "platform/widgets/button.h"
 
 namespace zirh {
 
@@ -132,8 +133,38 @@ void EventSystem::PointerUp(int id, Vec2 pos) {
   s->OnPointerUp(e);
   // A click needs the release over the widget that was pressed, still interactable.
   if (!s->IsInteractable() || WidgetAt(pos) != s) return;
-  if (world_.tracing()) world_.Trace({{"event", "click"}, {"widget", s->gameObject().name}});
-  s->OnPointerClick(e);
+  Click(*s, e);
+}
+
+void EventSystem::Click(Selectable& widget, const PointerEventData& e) {
+  if (world_.tracing()) world_.Trace({{"event", "click"}, {"widget", widget.gameObject().name}});
+  widget.OnPointerClick(e);
+}
+
+Button* EventSystem::Cancel() {
+  Button* button = nullptr;
+  PointerEventData e;
+  // The same order as the pointer's: canvases from the topmost down, each from its last drawn
+  // widget back, so a pop-up's button wins over the panel it opened over.
+  for (Canvas* canvas : CanvasesTopDown()) {
+    std::optional<CanvasMapping> m = MappingOf(*canvas);
+    if (!m) continue;
+    auto& nodes = canvas->nodes();
+    for (auto it = nodes.rbegin(); it != nodes.rend() && !button; ++it) {
+      auto* b = it->object->GetComponent<Button>();
+      if (!b || !b->cancel || !b->IsInteractable() || it->object->pendingDestroy()) continue;
+      const ScreenRect r = m->ToScreen(it->rect);
+      button = b;
+      e.screenPosition = {r.x + r.w / 2, r.y + r.h / 2};
+      e.canvasPosition = it->rect.center();
+    }
+    if (button) break;
+  }
+  // Under a screen without a close button (the wait screen) Escape closes nothing, as a finger
+  // could not reach the button either. (WidgetAt lays the canvases out again: nodes are stale.)
+  if (!button || WidgetAt(e.screenPosition) != button) return nullptr;
+  Click(*button, e);
+  return button;
 }
 
 void EventSystem::BeginFrame() {
@@ -146,6 +177,7 @@ void EventSystem::BeginFrame() {
       case PointerEventType::Up: PointerUp(e.id, e.position); break;
     }
   }
+  if (input->GetKeyDown("Escape")) Cancel();
 }
 
 }  // namespace zirh

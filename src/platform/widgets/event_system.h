@@ -1,6 +1,6 @@
 // EventSystem: routes the pointer (mouse and touches) to the topmost interactable widget under
-// it, and keeps the keyboard focus. Hidden and non-interactable widgets get nothing; a
-// non-interactable widget still hides what lies under it.
+// it, keeps the keyboard focus, and lets Escape close the topmost panel or pop-up. Hidden and
+// non-interactable widgets get nothing; a non-interactable widget still hides what lies under it.
 #pragma once
 
 #include <map>
@@ -15,6 +15,7 @@
 
 namespace zirh {
 
+class Button;
 class World;
 
 struct UiHit {
@@ -42,6 +43,11 @@ class EventSystem : public WorldSystem {
   // From a canvas to the screen; none for a world canvas that no camera shows.
   std::optional<CanvasMapping> MappingOf(const Canvas& canvas) const;
 
+  // Escape: clicks the topmost shown, interactable cancel button (the close or back button of the
+  // panel or pop-up drawn over all others that has one), exactly as a click on it would; with
+  // none shown it does nothing. Returns the button clicked, or null.
+  Button* Cancel();
+
   // Keyboard focus (an input field).
   Selectable* selected() const { return selected_.get(); }
   void SetSelected(Selectable* widget);
@@ -60,6 +66,8 @@ class EventSystem : public WorldSystem {
   void PointerMove(int id, Vec2 pos);
   void PointerUp(int id, Vec2 pos);
   PointerEventData Data(int id, Vec2 pos, Canvas* canvas, Selectable* widget);
+  // The click of a pointer (or of Escape) on a widget: traced, then delivered.
+  void Click(Selectable& widget, const PointerEventData& e);
   World& world_;
   Ref<Selectable> selected_;
   std::map<int, Press> presses_;

@@ -147,5 +147,64 @@ TEST_F(EventRouting, MalformedBindingsAreRefusedWhenTheSceneLoads) {
   }
 }
 
+// Escape closes the topmost panel that has a cancel button, as a click on that button would: a
+// settings panel and, over it, a pop-up on one canvas, a chat on a canvas drawn under that one,
+// and a wait screen (no close button) that can cover them all.
+constexpr const char* kPanels = R"({"objects": [
+  {"name": "Log", "components": [{"type": "Counter"}]},
+  {"name": "Hud", "components": [{"type": "Canvas", "sortingOrder": 0}], "children": [
+    {"name": "Leave", "components": [{"type": "RectTransform", "anchoredPosition": [-500, 300], "sizeDelta": [100, 40]}, {"type": "Image"},
+      {"type": "Button", "onClick": [{"target": "Log", "method": "Counter.Say", "argument": "leave"}]}]},
+    {"name": "Chat", "components": [{"type": "RectTransform", "anchoredPosition": [-400, 0], "sizeDelta": [300, 200]}, {"type": "Image"}],
+     "children": [{"name": "Close", "components": [{"type": "RectTransform", "sizeDelta": [30, 30]}, {"type": "Image"},
+       {"type": "Button", "cancel": true, "onClick": [{"target": "Log", "method": "Counter.Say", "argument": "chat"},
+                                                      {"target": "Hud/Chat", "method": "GameObject.SetActive", "argument": false}]}]}]}
+  ]},
+  {"name": "Menus", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+    {"name": "Settings", "components": [{"type": "RectTransform", "sizeDelta": [600, 400]}, {"type": "Image"}],
+     "children": [{"name": "Close", "components": [{"type": "RectTransform", "anchoredPosition": [250, 150], "sizeDelta": [60, 40]}, {"type": "Image"},
+       {"type": "Button", "cancel": true, "onClick": [{"target": "Log", "method": "Counter.Say", "argument": "settings"},
+                                                      {"target": "Menus/Settings", "method": "GameObject.SetActive", "argument": false}]}]}]},
+    {"name": "PopUp", "components": [{"type": "RectTransform", "sizeDelta": [300, 150]}, {"type": "Image"}],
+     "children": [{"name": "Ok", "components": [{"type": "RectTransform", "sizeDelta": [80, 40]}, {"type": "Image"},
+       {"type": "Button", "cancel": true, "onClick": [{"target": "Log", "method": "Counter.Say", "argument": "popup"},
+                                                      {"target": "Menus/PopUp", "method": "GameObject.SetActive", "argument": false}]}]}]},
+    {"name": "Wait", "active": false, "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]}
+  ]}]})";
+
+struct EscapeCloses : test::PresentationFixture {
+  test::Counter* log = nullptr;
+  void SetUp() override {
+    MakeWorld();
+    Load("Panels", kPanels);
+    log = Get<test::Counter>("Log");
+  }
+  void Escape() {
+    input->PressKey("Escape");
+    Frame();
+    input->ReleaseKey("Escape");
+    Frame();
+  }
+};
+
+TEST_F(EscapeCloses, TopmostPanelFirstAndNothingOnceAllAreClosed) {
+  for (int i = 0; i < 4; ++i) Escape();
+  EXPECT_EQ(log->texts, (std::vector<std::string>{"popup", "settings", "chat"}))
+      << "the pop-up over the settings, then the settings, then the chat on the canvas under them; then nothing";
+  EXPECT_FALSE(world->Find("Menus/Settings"));
+  EXPECT_TRUE(world->Find("Hud/Leave")) << "a button that is not a close button is never pressed";
+}
+
+TEST_F(EscapeCloses, NothingUnderAScreenWithoutACloseButtonOrWhenDisabled) {
+  GameObject& wait = world->Find("Menus")->transform().Find("Wait")->gameObject();
+  wait.SetActive(true);
+  Escape();
+  EXPECT_TRUE(log->texts.empty()) << "the wait screen covers every close button, as it does for a finger";
+  wait.SetActive(false);
+  Get<Button>("Menus/PopUp/Ok")->interactable = false;
+  Escape();
+  EXPECT_EQ(log->texts, std::vector<std::string>{"settings"}) << "a disabled close button is passed over";
+}
+
 }  // namespace
 }  // namespace zirh
