@@ -87,7 +87,6 @@ Layout MakeLayout(int tankCount, uint32_t seed, float spacing, float triggerRadi
 class RawScene {
  public:
   explicit RawScene(const Layout& l) : world_(b2Vec2(0, 0)) {
-    world_.SetAllowSleeping(false);
     for (auto& p : l.posts) {
       b2BodyDef def;
       def.position = Metres(p);

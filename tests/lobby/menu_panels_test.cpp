@@ -1,28 +1,26 @@
 // Every panel of the menu scene drawn alone on the 1280x720 reference canvas: each shows its
 // card with text and controls on it, not an empty or missing screen; its texts stand out from
 // what they are drawn on, it draws nothing outside its card, and its controls can be clicked.
+// Every text fits its box: no word runs past it and no line falls below it.
 // With ZIRH_SCREENSHOT_DIR set, each picture is written there as <panel>.png to look at.
 #include <cstdlib>
 #include <string_view>
 #include <set>
 
 #include "platform/render/canvas.h"
+#include "platform/render/painter.h"
 #include "platform/render/presentation_fixture.h"
 #include "platform/render/rect_transform.h"
+#include "platform/render/renderer.h"
+#include "platform/widgets/button.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/screen_widgets.h"
 #include "platform/widgets/text.h"
+#include "ui/bestiary.h"
+#include "ui/pop_up.h"
 
 namespace zirh::test {
 namespace menu_panels_test {
-
-// The contrast ratio of two colours by their relative luminance (1 the same, 21 black on white).
-float Contrast(Color a, Color b) {
-  auto channel = [](float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
-  auto luminance = [&](Color c) { return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b); };
-  float la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
 
 // What a text is drawn on: the nearest image it sits in.
 std::optional<Color> Backdrop(const GameObject& text) {
@@ -32,20 +30,31 @@ std::optional<Color> Backdrop(const GameObject& text) {
   return std::nullopt;
 }
 
-// The text's own colour and every colour its tags give, with their sources for the message.
-std::vector<std::pair<Color, std::string>> InkOf(const Text& text) {
-  std::vector<std::pair<Color, std::string>> out{{text.drawColor(), "its colour"}};
-  const std::string_view opening = "<color=#";
-  for (size_t at = text.text.find(opening); at != std::string::npos; at = text.text.find(opening, at + 1)) {
-    const std::string hex = text.text.substr(at + opening.size(), 6);
-    if (hex.size() == 6 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-      out.push_back({Color::FromHex(std::stoul(hex, nullptr, 16)), "tag #" + hex});
-  }
-  return out;
-}
-
 bool Inside(Vec2 p, const ScreenRect& r, float margin = 0) {
   return p.x >= r.x - margin && p.x <= r.x + r.w + margin && p.y >= r.y - margin && p.y <= r.y + r.h + margin;
+}
+
+// Canvas units a button's caption leaves free at each end.
+constexpr float kCaptionMargin = 10;
+
+// Every shown text under root fits its box as it is drawn: a word wider than the box runs past
+// it, lines taller than the box spill over and under it (a pixel or two of a line's spacing is
+// no fault), and a button's caption keeps clear of its rounded ends.
+void ExpectTextsFit(GameObject& root, const CanvasMapping& toScreen) {
+  Painter* painter = Renderer::Of(root.world()).painter();
+  ASSERT_NE(painter, nullptr);
+  for (Text* text : root.GetComponentsInChildren<Text>()) {
+    if (text->text.empty() || !text->enabled()) continue;
+    const ScreenRect box = toScreen.ToScreen(text->gameObject().GetComponent<RectTransform>()->rect());
+    const Vec2 drawn = painter->MeasureText(text->Block(toScreen.pixelsPerUnit.y), box.w);
+    EXPECT_LE(drawn.x, box.w + 1) << text->gameObject().name << " '" << text->text << "' is wider than its box";
+    EXPECT_LE(drawn.y, box.h + 4) << text->gameObject().name << " '" << text->text << "' is taller than its box";
+    const Transform* holder = text->transform().parent();
+    if (holder && holder->gameObject().GetComponent<Button>() && text->alignment == TextAnchor::MiddleCenter) {
+      const float ends = 2 * kCaptionMargin * toScreen.pixelsPerUnit.x;
+      EXPECT_LE(drawn.x, box.w - ends) << text->gameObject().name << " '" << text->text << "' touches its button's ends";
+    }
+  }
 }
 
 struct MenuPanelsTest : PresentationFixture {};
@@ -113,6 +122,8 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
         EXPECT_GE(Contrast(colour, *back), needed) << text->gameObject().name << " '" << text->text << "' (" << source << ") on " << back->r << "," << back->g << "," << back->b;
     }
 
+    ExpectTextsFit(panel->gameObject(), toScreen);
+
     // Its controls can be clicked, and all of them lie on the card.
     ScreenWidgets onScreen(*world);
     std::vector<const ScreenWidget*> reachable = onScreen.Reachable();
@@ -120,6 +131,78 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
       EXPECT_FALSE(reachable.empty()) << "no control to click";
     }
     for (const ScreenWidget* w : reachable) EXPECT_TRUE(Inside(w->centre, cardRect)) << w->name << " lies off the card";
+  }
+}
+
+// Every page of every paged panel (tutorials and the unit guide), its details shown too, fits.
+TEST_F(MenuPanelsTest, EveryTutorialPageFitsItsPanel) {
+  MakeWorld();
+  OpenWindow(1280, 720);
+  world->LoadSceneNow("SampleScene");
+  Frame();
+  Transform& menu = world->Find("Menu")->transform();
+  const CanvasMapping toScreen = menu.gameObject().GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  std::vector<Bestiary*> viewers = menu.gameObject().GetComponentsInChildren<Bestiary>(true);
+  ASSERT_FALSE(viewers.empty());
+  for (Bestiary* viewer : viewers) {
+    SCOPED_TRACE(viewer->gameObject().name);
+    for (Transform* panel : menu.children()) panel->gameObject().SetActive(false);
+    for (Transform* t = &viewer->transform(); t && t != &menu; t = t->parent()) t->gameObject().SetActive(true);
+    Frame();
+    viewer->UPDATE_BESTIARY(0);
+    for (size_t page = 0; page < viewer->tutorial.pages.size(); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      if (page > 0) viewer->UPDATE_BESTIARY(1);
+      if (GameObject* details = viewer->detailsPanel.get(); details && viewer->tutorial.pages[page].hasDetails) details->SetActive(true);
+      Frame();
+      ExpectTextsFit(viewer->gameObject(), toScreen);
+    }
+  }
+}
+
+// The start of a match shows the wait screen and then the map's loading screen: the loading
+// screen covers it whole, so their two messages are not drawn over each other.
+TEST_F(MenuPanelsTest, LoadingScreenCoversTheWaitScreen) {
+  MakeWorld();
+  OpenWindow(1280, 720);
+  world->LoadSceneNow("SampleScene");
+  Frame();
+  ASSERT_NE(world->Instantiate("LoadingScreen"), nullptr);
+  auto picture = [&] {
+    Frame();
+    std::vector<Color> out;
+    for (int y = 0; y < 720; y += 6)
+      for (int x = 0; x < 1280; x += 6) out.push_back(window.ReadPixel(x, y));
+    return out;
+  };
+  PopUp* popUp = PopUp::Instance(*world);
+  ASSERT_NE(popUp, nullptr);
+  popUp->WaitScreen(true);
+  const std::vector<Color> waiting = picture();
+  popUp->WaitScreen(false);
+  const std::vector<Color> loading = picture();
+  int differ = 0;
+  for (size_t i = 0; i < loading.size(); ++i) differ += !Near(waiting[i], loading[i], 0.02f);
+  EXPECT_EQ(differ, 0) << "the wait screen shows through the loading screen";
+}
+
+// A version mismatch and maintenance stop offline play too: the online notices say what the
+// offline ones say and hint at no way to play on.
+TEST_F(MenuPanelsTest, BlockingNoticesOfferNoWayToPlayOn) {
+  MakeWorld();
+  world->LoadSceneNow("SampleScene");
+  Frame();
+  Transform& menu = world->Find("Menu")->transform();
+  auto texts = [&](const char* panel) {
+    std::vector<std::string> out;
+    for (Text* t : menu.Find(panel)->gameObject().GetComponentsInChildren<Text>(true)) out.push_back(t->text);
+    return out;
+  };
+  for (auto [online, offline] : {std::pair{"UpdateMenu", "OfflineUpdate"}, {"MaintenanceMenu", "OfflineMaintenance"}}) {
+    SCOPED_TRACE(online);
+    EXPECT_EQ(texts(online), texts(offline));
+    for (const std::string& text : texts(online))
+      for (const char* hint : {"Çevrim", "çevrim"}) EXPECT_EQ(text.find(hint), std::string::npos) << text;
   }
 }
 

@@ -2,12 +2,24 @@
 // with texture and more than one kind of terrain in view, the player's tank in the middle with
 // its nametag readable above it, the HUD over the world, and a moment later the mission in light
 // text on its dark panel. With ZIRH_SCREENSHOT_DIR set, each first picture is written there as
-// <map>.png.
+// <map>.png. No pick-up a player spawns beside hides under the HUD's controls.
 #include <cstdlib>
 #include <map>
+#include <set>
 
+#include "match/game_manager.h"
+#include "match/killfeed.h"
 #include "platform/net/room_service.h"
+#include "platform/render/canvas.h"
+#include "platform/render/rect_transform.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/render/camera.h"
 #include "platform/render/presentation_fixture.h"
+#include "platform/widgets/event_system.h"
+#include "platform/widgets/selectable.h"
+#include "platform/widgets/text.h"
+#include "player/player_controller.h"
+#include "player/player_manager.h"
 #include "vocabulary/combat_vocabulary.h"
 
 namespace zirh::test {
@@ -16,20 +28,30 @@ namespace map_screenshot_test {
 // A colour reduced to 4 bits a channel, so antialiased edges fall in with their fill.
 uint32_t Bucket(Color c) { return (uint32_t(c.r * 15) << 8) | (uint32_t(c.g * 15) << 4) | uint32_t(c.b * 15); }
 
+// A map played offline on the reference window, after frames of 1/60 s.
+void PlayOffline(PresentationFixture& f, std::string_view map, int frames) {
+  f.MakeWorld();
+  f.OpenWindow(1280, 720);
+  auto& room = RoomService::Of(*f.world);
+  room.SetOfflineMode(true);
+  room.CreateRoom("offline");
+  f.world->LoadSceneNow(std::string(map));
+  for (int i = 0; i < frames; ++i) f.Frame();
+}
+
+// With ZIRH_SCREENSHOT_DIR set, writes what is drawn now there as <name>.png.
+void Shot(Window& window, const std::string& name) {
+  if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
+    std::string error;
+    EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + name + ".png", error)) << error;
+  }
+}
+
 struct MapScreenshotTest : PresentationFixture, ::testing::WithParamInterface<std::string_view> {
   void SetUp() override {
-    MakeWorld();
-    OpenWindow(1280, 720);
-    auto& room = RoomService::Of(*world);
-    room.SetOfflineMode(true);
-    room.CreateRoom("offline");
-    world->LoadSceneNow(std::string(GetParam()));
     // Before the mission pop-up, which comes a second after the tank's first frame.
-    for (int i = 0; i < 50; ++i) Frame();
-    if (const char* dir = std::getenv("ZIRH_SCREENSHOT_DIR")) {
-      std::string error;
-      EXPECT_TRUE(window.SaveScreenshot(std::string(dir) + "/" + std::string(GetParam()) + ".png", error)) << error;
-    }
+    PlayOffline(*this, GetParam(), 50);
+    Shot(window, std::string(GetParam()));
   }
   // How many samples of a region fall in each colour bucket.
   std::map<uint32_t, int> Histogram(int x0, int y0, int x1, int y1, int step = 4) {
@@ -93,6 +115,111 @@ TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
     }
   EXPECT_GT(panel, 4000) << "the mission's panel";
   EXPECT_GT(light, 150) << "the mission's text does not stand out from its panel";
+}
+
+// Every object of the world below root with one of these tags.
+void Tagged(Transform& root, const std::set<std::string_view>& tags, std::vector<GameObject*>& out) {
+  if (tags.count(root.gameObject().tag)) out.push_back(&root.gameObject());
+  for (Transform* child : root.children()) Tagged(*child, tags, out);
+}
+
+TEST_P(MapScreenshotTest, NoPickUpBesideTheSpawnLiesUnderTheHud) {
+  GameObject* tank = nullptr;
+  for (GameObject* root : world->RootObjects()) {
+    std::vector<GameObject*> found;
+    Tagged(root->transform(), {Tags::Player}, found);
+    for (GameObject* o : found)
+      if (o->GetComponent<PlayerController>()) tank = o;
+  }
+  ASSERT_NE(tank, nullptr);
+  Camera* camera = tank->GetComponent<PlayerController>()->playerCamera.get();
+  ASSERT_NE(camera, nullptr);
+  std::vector<GameObject*> pickUps;
+  for (GameObject* root : world->RootObjects()) Tagged(root->transform(), {Tags::Health, Tags::RepairLand, Tags::Drop}, pickUps);
+
+  // The view from the middle of the map's spawn area (the mean of many spawns) is the view now,
+  // moved by where that lies from here; a pick-up is looked for at its centre and round its edge.
+  const Vec3 here = tank->transform().position();
+  Random draws(7);
+  Vec3 middle{};
+  for (int i = 0; i < 64; ++i) middle = middle + PlayerManager::SpawnPosition(GetParam(), false, draws, here) * (1.0f / 64);
+  EventSystem& events = EventSystem::Of(*world);
+  for (GameObject* pickUp : pickUps) {
+    const Vec3 p = pickUp->transform().position();
+    const CircleCollider2D* collider = pickUp->GetComponent<CircleCollider2D>();
+    const float reach = collider ? 0.9f * collider->radius * pickUp->transform().lossyScale().x : 0;
+    const float side = reach * 0.7071f;
+    for (Vec2 d : {Vec2{0, 0}, Vec2{reach, 0}, Vec2{-reach, 0}, Vec2{0, reach}, Vec2{0, -reach}, Vec2{side, side},
+                   Vec2{side, -side}, Vec2{-side, side}, Vec2{-side, -side}}) {
+      const Vec2 onScreen = camera->WorldToScreen({p.x + d.x - middle.x + here.x, p.y + d.y - middle.y + here.y, p.z}, {1280, 720});
+      if (onScreen.x < 0 || onScreen.y < 0 || onScreen.x >= 1280 || onScreen.y >= 720) continue;
+      GameObject* over = events.Raycast(onScreen).object;
+      EXPECT_EQ(over, nullptr) << pickUp->name << " at " << p.x << ", " << p.y << " lies under '" << (over ? over->name : "")
+                               << "' seen from the spawn at " << middle.x << ", " << middle.y;
+    }
+  }
+}
+
+// Killfeed rows stack down the top right of the HUD: none of them hides under a control there.
+// The HUD of a match on War, as the player first sees it.
+struct HudTest : PresentationFixture {
+  void SetUp() override { PlayOffline(*this, Scenes::War, 10); }
+  // Nothing but the object itself takes the pointer anywhere over it: no control lies on top.
+  void ExpectNoControlOver(GameObject& shown) {
+    const Canvas* canvas = nullptr;
+    for (Transform* t = &shown.transform(); t && !canvas; t = t->parent()) canvas = t->gameObject().GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const ScreenRect r = canvas->ScreenMapping({1280, 720}).ToScreen(shown.GetComponent<RectTransform>()->rect());
+    EventSystem& events = EventSystem::Of(*world);
+    for (float x = r.x + 2; x < r.x + r.w - 2; x += 8)
+      for (float y = r.y + 2; y < r.y + r.h - 1; y += std::max(4.0f, (r.h - 5) / 4)) {
+        GameObject* over = events.Raycast({x, y}).object;
+        bool own = false;
+        for (Transform* t = over ? &over->transform() : nullptr; t && !own; t = t->parent()) own = t == &shown.transform();
+        if (over && !own) {
+          ADD_FAILURE() << shown.name << " at " << x << ", " << y << " lies under '" << over->name << "'";
+          return;
+        }
+      }
+  }
+};
+
+// Killfeed rows stack down the top right of the HUD: none of them hides under a control there,
+// and their names, red ones too, read on the row over the ground (3:1, as large text).
+TEST_F(HudTest, KillfeedRowsLieClearOfTheControlsAndRead) {
+  std::vector<Killfeed*> rows;
+  for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Oyuncu", "Player Bullet", "<color=#e74c3c>Düşman Tankı</color>"));
+  Frame();
+  Shot(window, "Killfeed");
+  const CanvasMapping toScreen = world->Find("DontDestroy/PlayerCanvas")->GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  for (Killfeed* row : rows) {
+    ASSERT_NE(row, nullptr);
+    ExpectNoControlOver(row->gameObject());
+    // The row's left end holds no letters: the row as drawn over the ground there.
+    const ScreenRect r = toScreen.ToScreen(row->GetComponent<RectTransform>()->rect());
+    const Color ground = window.ReadPixel(int(r.x + 4), int(r.y + r.h / 2));
+    for (Text* name : {row->player1.get(), row->player2.get()})
+      for (auto& [ink, source] : InkOf(*name))
+        EXPECT_GE(Contrast(ink, ground), 3.0f) << "'" << name->text << "' (" << source << ") on " << ground.r << "," << ground.g << "," << ground.b;
+  }
+}
+
+// The open chat window and, once closed, its last lines lie clear of the buttons beside them.
+TEST_F(HudTest, ChatLiesClearOfTheControls) {
+  GameManager* gm = GameManager::Instance(*world);
+  ASSERT_NE(gm, nullptr);
+  gm->ToggleChat();
+  Frame();
+  Shot(window, "Chat");
+  GameObject* window = world->Find("DontDestroy/PlayerCanvas/Chat/Window");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->activeInHierarchy());
+  ExpectNoControlOver(*window);
+  gm->ToggleChat();
+  Frame();
+  GameObject* tail = world->Find("DontDestroy/PlayerCanvas/Chat/TinyChat");
+  ASSERT_NE(tail, nullptr);
+  ExpectNoControlOver(*tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),

@@ -52,9 +52,10 @@ template <class F> void Notify(Collider2D& self, F&& f) {
 PhysicsImpl::PhysicsImpl(World& w) : world(w), b2(b2Vec2(0, 0)) {
   b2.SetContactListener(this);
   b2.SetContactFilter(this);
-  // Box2D's sensors do not wake sleeping bodies, so a tank at rest in a trigger would stop hearing
-  // stays and exits: nothing sleeps.
-  b2.SetAllowSleeping(false);
+  // Bodies at rest sleep: Box2D then skips them in the solver and the contact updates. What Box2D
+  // would miss about a sleeper (a pair changed by a teleport, a static collider built, moved or
+  // resized over it) wakes the bodies concerned where it happens: see WakeAround.
+  b2.SetAllowSleeping(true);
   try {
     settings = PhysicsSettings::FromContent(world.content());
   } catch (const DataError& e) {
@@ -75,7 +76,6 @@ BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
   def.position = ToB2(t.position().xy());
   def.angle = t.rotation() * kDeg2Rad;
   def.enabled = rb.isActiveAndEnabled();
-  def.allowSleep = false;
   auto slot = std::make_unique<BodySlot>();
   BodySlot& s = *slot;
   s.rigidbody = &rb;
@@ -84,6 +84,7 @@ BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
   s.body = b2.CreateBody(&def);
   s.type = rb.bodyType;
   s.syncedVersion = t.version();
+  s.riding = t.parent() != nullptr;
   s.writtenPosition = def.position;
   s.writtenAngle = def.angle;
   s.mass = -1;  // forces the first application of every setting
@@ -112,6 +113,7 @@ BodySlot& PhysicsImpl::CreateLoneBody(Collider2D& c) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
   s.body = b2.CreateBody(&def);
   s.syncedVersion = t.version();
+  s.riding = t.parent() != nullptr;
   s.writtenPosition = def.position;
   s.writtenAngle = def.angle;
   s.index = bodies_.size();
@@ -124,7 +126,9 @@ void PhysicsImpl::EnableBody(Rigidbody2D& rb, bool enabled) {
   BodySlot& s = EnsureBody(rb);
   if (s.body->IsEnabled() == enabled) return;
   s.body->SetEnabled(enabled);
-  if (enabled) s.syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
+  if (!enabled) return;
+  s.syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
+  WakeAround(s);
 }
 
 void PhysicsImpl::DestroyBody(Rigidbody2D& rb) {
@@ -154,6 +158,32 @@ void PhysicsImpl::Teleport(BodySlot& s, const b2Vec2& position, float angle) {
   s.writtenPosition = position;
   s.writtenAngle = angle;
   s.syncedVersion = t.version();
+  WakeAround(s);
+}
+
+namespace {
+// Wakes the bodies of every fixture whose box overlaps the query box.
+struct WakeQuery : b2QueryCallback {
+  bool ReportFixture(b2Fixture* f) override {
+    f->GetBody()->SetAwake(true);  // a static body ignores it
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsImpl::WakeAround(BodySlot& s) {
+  b2Body& b = *s.body;
+  if (b.GetType() != b2_staticBody) {
+    b.SetAwake(true);  // an awake side is enough for Box2D to update every pair of the body
+    return;
+  }
+  if (!b.IsEnabled()) return;
+  // A static body never counts as awake: the other sides of its pairs must be, both of the pairs
+  // it has and of those its fixtures' boxes will make at the next step.
+  for (b2ContactEdge* e = b.GetContactList(); e; e = e->next) e->other->SetAwake(true);
+  WakeQuery q;
+  for (const ColliderSlot* c : s.colliders)
+    if (c->fixture) b2.QueryAABB(&q, c->fixture->GetAABB(0));
 }
 
 void PhysicsImpl::ApplyMass(BodySlot& s) {
@@ -266,6 +296,7 @@ void PhysicsImpl::BuildFixture(ColliderSlot& s) {
   s.layer = c.gameObject().layer;
   s.seenVersion = c.transform().version();
   ApplyMass(*s.body);
+  WakeAround(*s.body);
 }
 
 void PhysicsImpl::DestroyFixture(ColliderSlot& s) {
@@ -292,17 +323,37 @@ void PhysicsImpl::MoveCollider(ColliderSlot& s, BodySlot& target) {
 bool PhysicsImpl::ColliderChanged(const ColliderSlot& s) const {
   const Collider2D& c = *s.collider;
   const ColliderShape shape = c.Shape();
-  return c.transform().version() != s.seenVersion || shape.radius != s.shape.radius || shape.center != s.shape.center ||
+  // Through the object: Component::transform is out of line, and this runs for every collider every step.
+  return c.gameObject().transform().version() != s.seenVersion || shape.radius != s.shape.radius || shape.center != s.shape.center ||
          c.isTrigger != s.isTrigger || c.friction != s.friction || c.bounciness != s.bounciness ||
          c.gameObject().layer != s.layer;
 }
 
+bool PhysicsImpl::RootGeometryUnchanged(const ColliderSlot& s) const {
+  const Collider2D& c = *s.collider;
+  const Transform& t = c.gameObject().transform();
+  if (s.body->object != &c.gameObject() || t.parent()) return false;
+  // A root object's own circle sits at its scaled centre whatever its pose.
+  const auto* circle = static_cast<const b2CircleShape*>(s.fixture->GetShape());
+  const ColliderShape shape = c.Shape();
+  const Vec3 scale = t.localScale();
+  const b2Vec2 center = ToB2(Vec2{shape.center.x * scale.x, shape.center.y * scale.y});
+  const float radius = ToB2(std::max(shape.radius, 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y)));
+  return Near(center, circle->m_p) && std::fabs(radius - circle->m_radius) <= kGeometryTolerance;
+}
+
+BodySlot& PhysicsImpl::BodyFor(ColliderSlot& s) {
+  Collider2D& c = *s.collider;
+  // A body on the collider's own object stays the nearest: a second one there would come after it.
+  if (s.body->rigidbody && s.body->object == &c.gameObject()) return *s.body;
+  // Re-parenting may have brought the collider under another body (or out from under one).
+  if (Rigidbody2D* rb = NearestRigidbody(c)) return EnsureBody(*rb);
+  return s.body->rigidbody ? CreateLoneBody(c) : *s.body;
+}
+
 void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   Collider2D& c = *s.collider;
-  // Re-parenting may have brought the collider under another body (or out from under one).
-  Rigidbody2D* rb = NearestRigidbody(c);
-  BodySlot* target = rb ? &EnsureBody(*rb) : (s.body->rigidbody ? nullptr : s.body);
-  if (!target) target = &CreateLoneBody(c);
+  BodySlot* target = &BodyFor(s);
   if (target != s.body || c.isTrigger != s.isTrigger) {
     // A trigger flag change rebuilds the fixture: its pairs end and start again as the new kind.
     MoveCollider(s, *target);
@@ -311,7 +362,13 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   auto* circle = static_cast<b2CircleShape*>(s.fixture->GetShape());
   b2Vec2 center;
   float radius;
-  ComputeGeometry(s, center, radius);
+  // A turning or driving tank moves its collider's transform every step, never its geometry.
+  if (RootGeometryUnchanged(s)) {
+    center = circle->m_p;
+    radius = circle->m_radius;
+  } else {
+    ComputeGeometry(s, center, radius);
+  }
   if (!Near(center, circle->m_p) || std::fabs(radius - circle->m_radius) > kGeometryTolerance) {
     // Resized in place so the contacts it keeps do not end and begin again.
     circle->m_p = center;
@@ -319,6 +376,7 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
     b2Body* b = s.body->body;
     b->SetTransform(b->GetPosition(), b->GetAngle());  // refits its broad-phase box
     ApplyMass(*s.body);
+    WakeAround(*s.body);
   }
   s.shape = c.Shape();
   if (c.friction != s.friction || c.bounciness != s.bounciness) {
@@ -334,6 +392,7 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   if (c.gameObject().layer != s.layer) {
     s.fixture->Refilter();  // pairs the matrix now forbids end at the next step
     s.layer = c.gameObject().layer;
+    WakeAround(*s.body);
   }
   s.seenVersion = c.transform().version();
 }
@@ -343,21 +402,36 @@ void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
   settings.layerCollisions = matrix;
   for (auto& s : colliders_)
     if (s && s->fixture) s->fixture->Refilter();
+  // Pairs the matrix allows now begin only where a side is awake.
+  for (auto& b : bodies_)
+    if (b) b->body->SetAwake(true);
 }
 
 // ---- the step ----
+
+namespace {
+// Most bodies keep their settings from one step to the next: a test inline, the work out of line.
+bool SettingsChanged(const Rigidbody2D& rb, const BodySlot& s) {
+  return rb.bodyType != s.type || rb.mass != s.mass || rb.linearDrag != s.linearDrag || rb.angularDrag != s.angularDrag ||
+         rb.fixedRotation != s.fixedRotation || rb.bullet != s.bullet;
+}
+}  // namespace
 
 void PhysicsImpl::PushChanges() {
   for (size_t i = 0; i < bodies_.size(); ++i) {
     if (!bodies_[i]) continue;
     BodySlot& s = *bodies_[i];
-    if (s.rigidbody) ApplySettings(s);
+    if (s.rigidbody && SettingsChanged(*s.rigidbody, s)) ApplySettings(s);
     Transform& t = s.object->transform();
     const uint64_t v = t.version();
     if (v == s.syncedVersion) continue;
+    s.riding = t.parent() != nullptr;  // a change of parent changes the version too
     const b2Vec2 pos = ToB2(t.position().xy());
     const float angle = t.rotation() * kDeg2Rad;
-    if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) s.body->SetTransform(pos, angle);
+    if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) {
+      s.body->SetTransform(pos, angle);
+      WakeAround(s);
+    }
     s.writtenPosition = pos;
     s.writtenAngle = angle;
     s.syncedVersion = v;
@@ -386,6 +460,7 @@ void PhysicsImpl::WriteBack() {
   for (auto& p : bodies_) {
     if (!p) continue;
     BodySlot& s = *p;
+    if (s.riding) rewritten_.push_back(&s);
     if (!s.rigidbody) continue;
     b2Body& b = *s.body;
     if (s.movePosition || s.moveRotation) {
@@ -402,12 +477,15 @@ void PhysicsImpl::WriteBack() {
     t.SetPositionAndRotation({at.x, at.y, t.position().z}, angle * kRad2Deg);
     s.writtenPosition = pos;
     s.writtenAngle = angle;
+    if (!s.riding) rewritten_.push_back(&s);
   }
-  // Only the write-backs changed transforms since the push: the bodies and transforms agree now.
-  for (auto& p : bodies_)
-    if (p) p->syncedVersion = p->object->transform().version();
-  for (auto& p : colliders_)
-    if (p) p->seenVersion = p->collider->transform().version();
+  // Only the write-backs changed transforms since the push, those written and those below them
+  // (on a body of a parent's): the bodies and transforms agree now.
+  for (BodySlot* s : rewritten_) {
+    s->syncedVersion = s->object->transform().version();
+    for (ColliderSlot* c : s->colliders) c->seenVersion = c->collider->gameObject().transform().version();
+  }
+  rewritten_.clear();
 }
 
 void PhysicsImpl::RememberSweepStarts() {

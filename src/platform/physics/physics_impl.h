@@ -47,6 +47,7 @@ struct BodySlot {
   std::vector<ColliderSlot*> colliders;
   size_t index = 0;                  // in PhysicsImpl's body list
   uint64_t syncedVersion = 0;        // the transform's version when body and transform last agreed
+  bool riding = false;               // its object has a parent, which a write-back may move
   // Settings as last applied.
   RigidbodyType2D type = RigidbodyType2D::Static;
   float mass = 0, linearDrag = 0, angularDrag = 0;
@@ -105,6 +106,9 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void EnableBody(Rigidbody2D& rb, bool enabled);
   void DestroyBody(Rigidbody2D& rb);
   void Teleport(BodySlot& slot, const b2Vec2& position, float angle);
+  // Box2D updates a pair only while one side is awake and not static, and wakes sleepers by itself
+  // for solid touches only: whatever changes a body's pairs outside the step wakes what they concern.
+  void WakeAround(BodySlot& slot);
 
   // Colliders.
   void AttachCollider(Collider2D& c);
@@ -152,6 +156,11 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void ApplySettings(BodySlot& slot);
   void ComputeGeometry(const ColliderSlot& slot, b2Vec2& center, float& radius) const;
   bool ColliderChanged(const ColliderSlot& slot) const;
+  // Whether a collider on its body's own root object keeps its circle: a check without the
+  // transform chain's trigonometry. False where it cannot tell (the exact geometry decides then).
+  bool RootGeometryUnchanged(const ColliderSlot& slot) const;
+  // The body a collider belongs on now.
+  BodySlot& BodyFor(ColliderSlot& slot);
   void PushChanges();
   void BeginMoves(float h);
   // Box2D finds a sensor's pairs only where it ends a step: a fast trigger (a piercing shell at
@@ -189,6 +198,7 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   std::vector<SweepStart> sweeps_;  // the bullet bodies with triggers, at the start of the step
   std::vector<b2Fixture*> crossed_;  // what one sweep crossed
   std::vector<TriggerPair> enterBatch_, stayBatch_, exitBatch_;
+  std::vector<BodySlot*> rewritten_;  // the bodies whose transforms a write-back changed, or may have
   bool dispatching_ = false;
 };
 

@@ -163,6 +163,12 @@ bool PhysicsWorld::stepping() const { return impl_->stepping; }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 
+size_t PhysicsWorld::awakeBodyCount() const {
+  size_t n = 0;
+  for (const b2Body* b = impl_->b2.GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsEnabled() && b->IsAwake();
+  return n;
+}
+
 size_t PhysicsWorld::touchingTriggerPairs() const { return impl_->touchingPairCount(); }
 
 void PhysicsWorld::FixedStep(float h) { impl_->Step(h); }

@@ -12,6 +12,11 @@
 // after the next step; a pair that touches again before that reports neither. When an object is
 // destroyed its pairs are dropped silently: neither side hears a stay or an exit about it.
 //
+// A body at rest for half a second sleeps (a residual drift under Box2D's tolerance of 0.04 units
+// a second stops) until a contact, a velocity, a force, a teleport, a moved transform, or a
+// collider built, moved, resized or refiltered over it wakes it; asleep it keeps its pairs and
+// their stays.
+//
 // Queries see the bodies as the last step left them (plus bodies created since, SetRadius and
 // Rigidbody2D teleports); call SyncTransforms first to see transforms moved since. They report
 // triggers unless PhysicsSettings::queriesHitTriggers is off: callers that want solid colliders
@@ -98,6 +103,8 @@ class PhysicsWorld : public WorldSystem {
   // Inside Box2D's step (notifications never run here).
   bool stepping() const;
   size_t bodyCount() const;
+  // The bodies Box2D simulates this step: a body at rest sleeps until something concerns it.
+  size_t awakeBodyCount() const;
   size_t touchingTriggerPairs() const;
 
   void FixedStep(float h) override;

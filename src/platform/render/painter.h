@@ -36,8 +36,9 @@ class Painter {
   // A sprite stretched over the rectangle; an unknown sprite draws a plain tinted rectangle.
   virtual void DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color tint, const SpriteDraw& how) = 0;
   virtual void DrawText(const TextBlock& text, const ScreenRect& r) = 0;
-  // Width and height in pixels of the text laid out without wrapping.
-  virtual Vec2 MeasureText(const TextBlock& text) = 0;
+  // Width and height in pixels of the text as DrawText lays it out in a box boxWidth pixels wide
+  // (a line wider than the box is a word that does not fit: it runs past the box).
+  virtual Vec2 MeasureText(const TextBlock& text, float boxWidth) = 0;
 };
 
 }  // namespace zirh

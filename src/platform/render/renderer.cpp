@@ -69,6 +69,8 @@ int DrawCanvas(Canvas& canvas, const CanvasMapping& m, Painter& painter) {
 
 }  // namespace
 
+Painter* Renderer::painter() const { return impl_->painter.get(); }
+
 void Renderer::Draw() {
   stats_ = {};
   if (!window_ || !window_->isOpen()) return;

@@ -14,6 +14,7 @@ namespace zirh {
 class World;
 class Window;
 class SpriteLibrary;
+class Painter;
 
 struct RenderStats {
   int sprites = 0;   // sprites drawn last frame (after culling)
@@ -45,6 +46,8 @@ class Renderer : public WorldSystem {
   // Draws the world now without presenting (EndFrame does both).
   void Draw();
   const RenderStats& stats() const { return stats_; }
+  // What frames are drawn with, to measure text as it is drawn; null before the first frame.
+  Painter* painter() const;
 
   void EndFrame() override;
   int order() const override { return 100; }

@@ -419,9 +419,16 @@ std::shared_ptr<SdlPainter::Block> SdlPainter::Layout(const TextBlock& tb, int w
       pos = nl + 1;
     }
   }
+  // A line's width ends at its last glyph: the space a wrapped line ends in would push centred
+  // and right-aligned lines off their place.
   for (auto& line : lines) {
     int w = 0;
     for (auto& p : line) w = std::max(w, p.x + p.width);
+    if (!line.empty() && line.back().text.back() == ' ') {
+      std::string trimmed = line.back().text;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      if (!trimmed.empty()) w = line.back().x + width(trimmed, line.back().bold);
+    }
     block->lineWidths.push_back(w);
     block->width = std::max(block->width, w);
   }
@@ -499,11 +506,10 @@ void SdlPainter::DrawText(const TextBlock& tb, const ScreenRect& r) {
   if (b.caretX >= 0) FillRect({x + b.caretX, y + 2, std::max(1.0f, tb.pixelSize / 12), b.lineHeight - 4.0f}, tb.color);
 }
 
-Vec2 SdlPainter::MeasureText(const TextBlock& tb) {
-  TextBlock flat = tb;
-  flat.wrap = false;
-  auto b = Layout(flat, 0);
-  return b ? Vec2{static_cast<float>(b->width), static_cast<float>(b->height)} : Vec2{};
+Vec2 SdlPainter::MeasureText(const TextBlock& tb, float boxWidth) {
+  auto b = Layout(tb, tb.wrap ? static_cast<int>(std::floor(boxWidth)) : 0);
+  if (!b) return {};
+  return {static_cast<float>(b->width), static_cast<float>(std::max(b->height, b->lineHeight))};
 }
 
 void SdlPainter::EndFrame() {

@@ -36,7 +36,7 @@ class SdlPainter : public Painter {
   void FillRect(const ScreenRect& r, Color c) override;
   void DrawSprite(const SpriteRef& sprite, const ScreenRect& r, Color tint, const SpriteDraw& how) override;
   void DrawText(const TextBlock& text, const ScreenRect& r) override;
-  Vec2 MeasureText(const TextBlock& text) override;
+  Vec2 MeasureText(const TextBlock& text, float boxWidth) override;
 
   // Drops text blocks that were not drawn for a while.
   void EndFrame();

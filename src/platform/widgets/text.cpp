@@ -25,6 +25,12 @@ Text::Text() {
 
 void Text::Draw(Painter& painter, const ScreenRect& r, float pixelsPerUnit) {
   if (text.empty() && caret < 0) return;
+  const TextBlock b = Block(pixelsPerUnit);
+  if (b.pixelSize < 2) return;
+  painter.DrawText(b, r);
+}
+
+TextBlock Text::Block(float pixelsPerUnit) const {
   TextBlock b;
   b.text = text;
   b.pixelSize = static_cast<float>(fontSize) * pixelsPerUnit;
@@ -36,8 +42,7 @@ void Text::Draw(Painter& painter, const ScreenRect& r, float pixelsPerUnit) {
   b.lineSpacing = lineSpacing;
   b.caret = caret;
   b.outline = outlineColor;
-  if (b.pixelSize < 2) return;
-  painter.DrawText(b, r);
+  return b;
 }
 
 }  // namespace zirh

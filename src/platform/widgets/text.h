@@ -26,6 +26,8 @@ class Text : public Graphic {
 
   void SetText(std::string value) { text = std::move(value); }
   void Draw(Painter& painter, const ScreenRect& r, float pixelsPerUnit) override;
+  // What Draw hands the painter at this scale (tests measure it against the text's box).
+  TextBlock Block(float pixelsPerUnit) const;
 
   // Byte offset in text where an input field's caret is drawn; -1 for none.
   int caret = -1;

@@ -2,6 +2,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -92,6 +93,61 @@ TEST_F(PhysicsWorldTest, BodyAtRestInATriggerKeepsGettingStays) {
   zone.transform().SetPosition({0, 0, 0});
   Steps(2);
   EXPECT_EQ(CountOf("Ball.enter(Zone)"), 2u);
+}
+
+// Box2D leaves a sleeping body out of the pair updates against static colliders: each change that
+// concerns such a pair, made while the ball sleeps, must still be heard as it is for a body awake.
+TEST_F(PhysicsWorldTest, SleepingBodyWakesForWhateverChangesItsPairs) {
+  Template("Sleeper", R"({"layer": 8, "components": [{"type": "Rigidbody2D", "linearDrag": 4},
+                          {"type": "CircleCollider2D", "radius": 0.5}, {"type": "ContactRecorder"}]})");
+  using Fixture = PhysicsWorldTest;
+  auto far = [](Fixture& t) -> CircleCollider2D& { return *t.world->Find("Far")->GetComponent<CircleCollider2D>(); };
+  auto body = [](GameObject& o) -> Rigidbody2D& { return *o.GetComponent<Rigidbody2D>(); };
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&, GameObject& ball)> change;
+    const char* heard;  // within two steps of the change
+  };
+  const Case cases[] = {
+      {"a zone built over it", [](Fixture& t, GameObject&) { t.Spawn("Zone", {0.5f, 0}); }, "Ball.enter(Zone)"},
+      {"a wall built over it", [](Fixture& t, GameObject&) { t.Spawn("Post", {0.6f, 0}); }, "Ball.collision(Post)"},
+      {"a zone moved onto it", [&](Fixture& t, GameObject&) { far(t).transform().SetPosition({0.5f, 0, 0}); }, "Ball.enter(Far)"},
+      {"a zone grown to reach it", [&](Fixture& t, GameObject&) { far(t).SetRadius(4); }, "Ball.enter(Far)"},
+      {"a zone's radius written", [&](Fixture& t, GameObject&) { far(t).radius = 4; }, "Ball.enter(Far)"},
+      {"a zone's layer changed to one it meets", [](Fixture& t, GameObject&) { t.world->Find("Hidden")->layer = 0; },
+       "Ball.enter(Hidden)"},
+      {"the layer matrix changed", [](Fixture& t, GameObject&) { t.physics().IgnoreLayerCollision(8, 9, false); },
+       "Ball.enter(Hidden)"},
+      {"its transform moved into a zone", [](Fixture&, GameObject& ball) { ball.transform().SetPosition({3, 0, 0}); },
+       "Ball.enter(Far)"},
+      {"teleported into a zone", [&](Fixture&, GameObject& ball) { body(ball).SetPosition({3, 0}); }, "Ball.enter(Far)"},
+      {"switched on again under a zone built while it was off",
+       [](Fixture& t, GameObject& ball) {
+         ball.SetActive(false);
+         t.Spawn("Zone", {0.5f, 0}, "Came");
+         t.Steps(1);
+         ball.SetActive(true);
+       },
+       "Ball.enter(Came)"},
+      {"a velocity set", [&](Fixture&, GameObject& ball) { body(ball).SetVelocity({100, 0}); }, "Ball.enter(Far)"},
+      {"struck by a moving ball", [&](Fixture& t, GameObject&) { body(t.Spawn("Ball", {-2, 0}, "Striker")).SetVelocity({60, 0}); },
+       "Ball.collision(Striker)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Events().clear();
+    MakeWorld();
+    physics().IgnoreLayerCollision(8, 9);
+    GameObject& ball = Spawn("Sleeper", {0, 0}, "Ball");
+    Spawn("Zone", {3.2f, 0}, "Far");  // reaches from 2.2: clear of the ball by 1.7
+    Spawn("Zone", {0, 0.3f}, "Hidden").layer = 9;
+    Steps(60);
+    ASSERT_EQ(physics().awakeBodyCount(), 0u) << "the ball at rest should sleep";
+    Events().clear();
+    c.change(*this, ball);
+    Steps(2);
+    EXPECT_EQ(CountOf(c.heard), 1u);
+  }
 }
 
 TEST_F(PhysicsWorldTest, StaysFollowTheTouchingPairsAsTheyComeAndGo) {

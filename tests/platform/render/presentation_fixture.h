@@ -1,10 +1,15 @@
 // A world over the real content (sprites, sounds, the Demo scene) with input, the event system
-// and, when asked, a headless window; scenes can be added inline.
+// and, when asked, a headless window; scenes can be added inline. Colour checks for pictures.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include "platform/scene/content.h"
 #include "platform/scene/world.h"
 #include "platform/widgets/event_system.h"
+#include "platform/widgets/text.h"
 #include "tests/support/content_text.h"
 
 namespace zirh::test {
@@ -73,6 +79,26 @@ inline ::testing::AssertionResult Near(Color a, Color b, float tolerance = 0.06f
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "colour (" << a.r * 255 << ", " << a.g * 255 << ", " << a.b * 255 << ") is not near ("
                                        << b.r * 255 << ", " << b.g * 255 << ", " << b.b * 255 << ")";
+}
+
+// The contrast ratio of two colours by their relative luminance (1 the same, 21 black on white).
+inline float Contrast(Color a, Color b) {
+  auto channel = [](float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  auto luminance = [&](Color c) { return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b); };
+  float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The text's own colour and every colour its tags give, with their sources for the message.
+inline std::vector<std::pair<Color, std::string>> InkOf(const Text& text) {
+  std::vector<std::pair<Color, std::string>> out{{text.drawColor(), "its colour"}};
+  const std::string_view opening = "<color=#";
+  for (size_t at = text.text.find(opening); at != std::string::npos; at = text.text.find(opening, at + 1)) {
+    const std::string hex = text.text.substr(at + opening.size(), 6);
+    if (hex.size() == 6 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+      out.push_back({Color::FromHex(std::stoul(hex, nullptr, 16)), "tag #" + hex});
+  }
+  return out;
 }
 
 }  // namespace zirh::test
