@@ -462,8 +462,9 @@ void PlayerController::ReportKillBy(const NetworkView& shooter) {
   for (const Player& p : room.PlayerList())
     if (p.actorNumber == shooter.ownerActor) nick = p.nickName;
   const unsigned killers = ShellHit::kPlayer | ShellHit::kEnemyTurret | ShellHit::kEnemyTank | ShellHit::kSpaceShip;
-  if (auto killer = ShellHit::KillerOf(killers, shooter.gameObject().tag, nick, nullptr))
-    CreateKillfeed(killer->name, killer->icon, PVName);
+  // A player who has left the room by now cannot be named: no line rather than a nameless one.
+  auto killer = ShellHit::KillerOf(killers, shooter.gameObject().tag, nick, nullptr);
+  if (killer && !killer->name.empty()) CreateKillfeed(killer->name, killer->icon, PVName);
 }
 
 void PlayerController::KilledBy(Transform* by) {
