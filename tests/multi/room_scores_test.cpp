@@ -112,7 +112,12 @@ TEST_F(RoomScoresTest, TheGlobalBoardShowsItsTopRowsWithTheirLevels) {
   // More records than the board shows; the signed-in one is last.
   for (int i = 0; i < AccountManager::GlobalBoardRows + 2; ++i) {
     CloudServices::Of(*w).accounts().SignOut();
-    Account(*w, "p" + std::to_string(i) + "@example.com", "P" + std::to_string(i), i, 0, i * 30);
+    // Appended rather than "p" + ...: GCC 12 warns falsely (-Wrestrict) on that form at -O2.
+    const std::string n = std::to_string(i);
+    std::string email = "p", nick = "P";
+    email.append(n).append("@example.com");
+    nick.append(n);
+    Account(*w, email, nick, i, 0, i * 30);
   }
   AccountManager* am = AccountManager::Instance(*w);
   am->ScoreboardButton();

@@ -103,5 +103,7 @@ struct ComponentEvents {
 
 namespace zirh {
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+inline Transform& Component::transform() const { return object_->transform(); }
+inline World& Component::world() const { return object_->world(); }
 }  // namespace zirh
 

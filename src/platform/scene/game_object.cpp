@@ -9,7 +9,7 @@
 namespace zirh {
 
 GameObject::GameObject(World& world, std::string n)
-    : name(std::move(n)), world_(world), transform_(*this), token_(std::allocate_shared<LifeToken>(PoolAllocator<LifeToken>{})) {}
+    : world_(world), transform_(*this), name(std::move(n)), token_(std::allocate_shared<LifeToken>(PoolAllocator<LifeToken>{})) {}
 
 GameObject::~GameObject() { token_->alive = false; }
 

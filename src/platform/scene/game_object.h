@@ -17,6 +17,11 @@ class World;
 struct TypeInfo;
 
 class GameObject {
+  // First, so that what a frame reads most (the world and the transform's pose) shares the
+  // object's first cache lines, apart from the names.
+  World& world_;
+  Transform transform_;
+
  public:
   ZIRH_POOLED_ALLOCATION
   GameObject(World& world, std::string name);
@@ -99,8 +104,6 @@ class GameObject {
   // The active flag as the content sets it, before the object is live.
   void SetActiveSelfUnstarted(bool active);
 
-  World& world_;
-  Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> token_;
   bool activeSelf_ = true;

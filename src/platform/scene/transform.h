@@ -84,16 +84,18 @@ class Transform {
   void Refresh(uint64_t version) const;
   // Cosine and sine of the world rotation, worked out once per change.
   void Turn(float& c, float& s) const;
+  // In the order reads need them: a root's position and version, then a child's kept pose, then
+  // what only changes or hierarchy walks touch.
   GameObject& owner_;
+  Transform* parent_ = nullptr;
+  uint64_t ownVersion_ = 0;
   Vec3 localPosition_{};
   float localRotation_ = 0;
-  Vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  uint64_t ownVersion_ = 0;
   mutable Pose pose_;
   mutable uint64_t turnVersion_ = kNever;  // the chain's version when cos_ and sin_ were worked out
   mutable float cos_ = 1, sin_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  std::vector<Transform*> children_;
 };
 
 }  // namespace zirh
