@@ -23,7 +23,14 @@ void Atom::Describe(TypeBuilder<Atom>& t) {
 }
 ZIRH_REGISTER_COMPONENT(Atom, Projectile)
 
+void Missile::OnCreate() {
+  Projectile::OnCreate();
+  if (FiredHere()) return;
+  if (auto* sensing = GetComponent<CircleCollider2D>(); sensing && sensing->isTrigger) sensing->SetEnabled(false);
+}
+
 void Missile::OnTriggerEnter(Collider2D& other) {
+  if (!FiredHere()) return Projectile::OnTriggerEnter(other);
   if (other.isTrigger || !targetTags) return;
   if (std::find(targetTags->begin(), targetTags->end(), other.gameObject().tag) == targetTags->end()) return;
   targets.emplace_back(&other.gameObject());
@@ -37,7 +44,7 @@ void Missile::OnTriggerExit(Collider2D& other) {
 }
 
 void Missile::FixedUpdate() {
-  if (!rb) return;
+  if (!rb || !FiredHere()) return;
   if (!targets.empty() && !targets.front()) targets.erase(targets.begin());  // one gone entry a step
   const float h = world().clock().fixedDeltaTime();
   const Vec3 up = transform().up();

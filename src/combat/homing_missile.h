@@ -18,12 +18,16 @@ class Missile : public Projectile {
   float moveSpeed = 0;
   float rotateSpeed = 0;
 
-  // The sensing circle: a solid collider of a target kind enters the list, any leaves it.
+  // The sensing circle: a solid collider of a target kind enters the list, any leaves it. On
+  // another machine's copy only the hull's touch counts, which hides the copy.
   void OnTriggerEnter(Collider2D& other) override;
   void OnTriggerExit(Collider2D& other) override;
 
  protected:
-  // Turns toward the first target and flies on along its facing, every step on every copy.
+  // Another machine's copy senses nothing: it flies and turns as its owner's updates show.
+  void OnCreate() override;
+  // Turns toward the first target and flies on along its facing, every step, on the firing
+  // machine only: a copy steering too would pull against the updates that place it.
   void FixedUpdate() override;
 };
 

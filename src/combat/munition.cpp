@@ -3,6 +3,7 @@
 
 #include "match/killfeed.h"
 #include "platform/net/room_service.h"
+#include "platform/physics/collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "vocabulary/combat_vocabulary.h"
 #include "platform/scene/type_builder.h"
@@ -29,6 +30,21 @@ void Munition::OnCreate() {
     if (NetworkView* shooter = RoomService::Of(world()).Find(shooterView)) owner = Ref<Transform>(&shooter->transform());
   if (data.size() > 1) ValueAs(data[1], ownerTag);
   if (data.size() > 2) ValueAs(data[2], damage);
+  if (!FiredHere()) MakeIntangible();
+}
+
+void Munition::MakeIntangible() {
+  for (Collider2D* collider : gameObject().GetComponentsInChildren<Collider2D>(true))
+    if (!collider->isTrigger) {
+      collider->isTrigger = true;
+      hidesOnTouch_ = true;
+    }
+}
+
+void Munition::OnTriggerEnter(Collider2D& other) {
+  // What the firing machine's copy would have collided with: solid colliders, not the launcher.
+  if (!hidesOnTouch_ || other.isTrigger || IsLauncher(other.gameObject())) return;
+  Vanish();
 }
 
 bool Munition::IsLauncher(const GameObject& object) const {

@@ -10,6 +10,7 @@
 
 namespace zirh {
 
+class Collider2D;
 class Rigidbody2D;
 class World;
 
@@ -55,10 +56,19 @@ class Munition : public Component {
 
  protected:
   void OnCreate() override;
+  // Another machine's copy of a shell or rocket hides when it first overlaps a solid collider.
+  void OnTriggerEnter(Collider2D& other) override;
   // The lifetime starts with the first frame.
   void OnFirstFrame() override;
 
   double launchTime_ = 0;  // game time of the spawn
+
+ private:
+  // On another machine's copy: its solid colliders become triggers. The copy is a kinematic body
+  // moved by its owner's updates, and a solid one would shove the units it overlaps before it
+  // hides; as a trigger it still notices them and hides as before.
+  void MakeIntangible();
+  bool hidesOnTouch_ = false;  // this copy had solid colliders: it hides on its first touch
 };
 
 }  // namespace zirh

@@ -48,11 +48,14 @@ bool ShellHit::OnPlayer(GameObject& victim) const {
   // The allies' guns (a player's bot among them) fight beside the players: their shells burst
   // on a player's tank that stands in the way without hurting it.
   if (FiredByAlly()) return false;
-  // Judged before the damage: the owned tank decides its death inside the damage call and the
-  // line must name the killer first. The damage call carries the shooter to the tank's own
-  // machine, whose death camera turns to it; a shooter without a network view can only be named
-  // to this machine's copy.
-  if (tank->currentHealth > 0 && tank->currentHealth - munition_.damage <= 0) {
+  // The tank's own machine decides its death, and this copy's health may trail the owner's by a
+  // heal or another machine's hit still on the way: a tank owned elsewhere names its killer itself
+  // when it dies, from the shooter the damage call carries. Only an owned tank, or a shot of no
+  // known shooter, is judged here; before the damage, since the owned tank decides its death
+  // inside the damage call and the line must name the killer first.
+  const auto* view = victim.GetComponent<NetworkView>();
+  const bool judgedHere = !view || view->IsMine() || munition_.shooterView == 0;
+  if (judgedHere && tank->currentHealth > 0 && tank->currentHealth - munition_.damage <= 0) {
     tank->KilledBy(munition_.owner.get());
     ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, std::string(tank->KillfeedName()));
   }
@@ -109,8 +112,15 @@ bool ShellHit::OnDestructible(GameObject& victim) const {
   return true;
 }
 
-void ShellHit::ReportKill(unsigned killers, const std::string& victimName) const {
-  const std::string& nick = RoomService::Of(world_).NickName();
+std::optional<ShellHit::Killer> ShellHit::KillerOf(unsigned killers, std::string_view ownerTag,
+                                                   const std::string& nick, const ShellMunition* munition) {
+  auto name = [munition](std::string ShellMunition::*field, std::string_view fallback) {
+    return munition ? munition->*field : std::string(fallback);
+  };
+  const std::string enemyTurret = name(&ShellMunition::enemyTurret, UnitNames::EnemyTurret);
+  const std::string enemyTank = name(&ShellMunition::enemyTank, UnitNames::EnemyTank);
+  const std::string allyTank = name(&ShellMunition::allyTank, UnitNames::AllyTank);
+  const std::string allyTurret = name(&ShellMunition::allyTurret, UnitNames::AllyTurret);
   struct Row {
     Killers bit;
     std::string_view tag;
@@ -119,17 +129,20 @@ void ShellHit::ReportKill(unsigned killers, const std::string& victimName) const
   };
   const Row rows[] = {
       {kPlayer, Tags::Player, nick, Icons::PlayerBullet},
-      {kEnemyTurret, Tags::EnemyTurret, munition_.enemyTurret, Icons::EnemyBullet},
-      {kEnemyTank, Tags::EnemyTank, munition_.enemyTank, Icons::EnemyBullet},
-      {kAllyTank, Tags::AllyTank, munition_.allyTank, Icons::AllyBullet},
-      {kAllyTurret, Tags::AllyTurret, munition_.allyTurret, Icons::AllyBullet},
+      {kEnemyTurret, Tags::EnemyTurret, enemyTurret, Icons::EnemyBullet},
+      {kEnemyTank, Tags::EnemyTank, enemyTank, Icons::EnemyBullet},
+      {kAllyTank, Tags::AllyTank, allyTank, Icons::AllyBullet},
+      {kAllyTurret, Tags::AllyTurret, allyTurret, Icons::AllyBullet},
       {kSpaceShip, Tags::SpaceShip, nick, Icons::Drop},
   };
   for (const Row& row : rows)
-    if ((killers & row.bit) && munition_.ownerTag == row.tag) {
-      munition_.CreateKillfeed(row.name, std::string(row.icon), victimName);
-      return;
-    }
+    if ((killers & row.bit) && ownerTag == row.tag) return Killer{row.name, std::string(row.icon)};
+  return std::nullopt;
+}
+
+void ShellHit::ReportKill(unsigned killers, const std::string& victimName) const {
+  if (auto killer = KillerOf(killers, munition_.ownerTag, RoomService::Of(world_).NickName(), &munition_))
+    munition_.CreateKillfeed(killer->name, killer->icon, victimName);
 }
 
 void ShellHit::Pay(const Reward& reward) const {

@@ -3,6 +3,7 @@
 // The shell and the piercing shell share it; what differs between them is in its rules.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,16 @@ class ShellHit {
   // Damages the object by its tag and settles the kill; false when the hit counts as a miss. Only
   // the firing machine's copy resolves a hit: on any other copy this does nothing and is a miss.
   bool Resolve(GameObject& victim) const;
+
+  // The killfeed's killer for a munition whose shooter carries the tag, when that tag is one of the
+  // allowed killers: the player's nick for a player's or a space ship's shot, else the shooter
+  // kind's name as the munition gives it (the default names without one).
+  struct Killer {
+    std::string name;
+    std::string icon;
+  };
+  static std::optional<Killer> KillerOf(unsigned killers, std::string_view ownerTag, const std::string& nick,
+                                        const ShellMunition* munition);
 
  private:
   struct Reward {

@@ -9,6 +9,7 @@
 #include "account/player_record.h"
 #include "ai/ally_tank.h"
 #include "combat/health_bar.h"
+#include "combat/shell_hit.h"
 #include "match/game_manager.h"
 #include "platform/input/input.h"
 #include "platform/net/room_service.h"
@@ -444,13 +445,26 @@ void PlayerController::RPC_TakeDamage(float damage, int shooterView) {
   }
   headCount_.Out(*this, PV.get());
   // The machine that resolved the hit named the shooter; its copy here is the camera's goal.
-  if (NetworkView* shooter = shooterView != 0 ? RoomService::Of(world()).Find(shooterView) : nullptr)
+  if (NetworkView* shooter = shooterView != 0 ? RoomService::Of(world()).Find(shooterView) : nullptr) {
     KilledBy(&shooter->transform());
+    if (!shooter->IsMine()) ReportKillBy(*shooter);
+  }
   if (disableSmoothness && playerCamera) playerCamera->transform().SetParent(nullptr);
   else if (playerCamera) world().Destroy(&playerCamera->gameObject(), 10);
   // The death counts on the victim's own record, from the victim's machine.
   if (AccountManager* account = AccountManager::Instance(world())) account->UpdateVar(std::string(PlayerRecord::Deaths), 1);
   Die();
+}
+
+void PlayerController::ReportKillBy(const NetworkView& shooter) {
+  RoomService& room = RoomService::Of(world());
+  std::string nick;
+  for (const Player& p : room.PlayerList())
+    if (p.actorNumber == shooter.ownerActor) nick = p.nickName;
+  const unsigned killers = ShellHit::kPlayer | ShellHit::kEnemyTurret | ShellHit::kEnemyTank | ShellHit::kSpaceShip;
+  // A player who has left the room by now cannot be named: no line rather than a nameless one.
+  auto killer = ShellHit::KillerOf(killers, shooter.gameObject().tag, nick, nullptr);
+  if (killer && !killer->name.empty()) CreateKillfeed(killer->name, killer->icon, PVName);
 }
 
 void PlayerController::KilledBy(Transform* by) {

@@ -146,6 +146,9 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   // shooterView: the network view id of the unit whose munition dealt the damage, 0 for none (a
   // mine); the owner's copy turns its death camera to that unit when the hit kills.
   void RPC_TakeDamage(float damage, int shooterView);
+  // The killfeed line of this tank's death by another machine's shot, sent by this owned copy,
+  // which alone knows that the hit killed: the shooting machine's copy may trail it by a heal.
+  void ReportKillBy(const NetworkView& shooter);
   void RPC_Heal(float heal);
 
  protected:

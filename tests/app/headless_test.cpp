@@ -131,7 +131,9 @@ std::pair<int, std::string> StopMidRun(std::vector<std::string> args, int signal
 }
 
 TEST(HeadlessTest, StopSignalsEndTheRunCleanlyInEveryMode) {
-  const std::string script = (std::filesystem::temp_directory_path() / "zirh-stop-await.jsonl").string();
+  // Named by the process: suites of other checkouts may run at the same time.
+  const std::string script =
+      (std::filesystem::temp_directory_path() / ("zirh-stop-await-" + std::to_string(getpid()) + ".jsonl")).string();
   std::ofstream(script) << R"({"await": {"event": "match", "result": "victory"}, "within": 9999})" << "\n";
   struct Case {
     const char* mode;

@@ -106,15 +106,18 @@ struct ShellHitsTest : MultiFixture, ::testing::WithParamInterface<int> {
   }
   // Fires from just below the victim's column on the shooter's machine, up at it, in its next
   // frame as a player's press does: the first position update goes out with the spawn.
-  void Fire(const Munition& munition, Kind kind, float damage) {
-    GameObject& muzzle = shooter->world->CreateObject("Muzzle");
+  // By default from Ayşe's tank; `from` fires from another machine's tank.
+  void Fire(const Munition& munition, Kind kind, float damage, Machine* from = nullptr, PlayerController* by = nullptr) {
+    Machine& m = from ? *from : *shooter;
+    PlayerController* tank = by ? by : shooterTank;
+    GameObject& muzzle = m.world->CreateObject("Muzzle");
     muzzle.transform().SetPosition({Column(kind), row, 0});
-    std::function<void()> fire = [&munition, &muzzle, tank = shooterTank, damage] {
+    std::function<void()> fire = [&munition, &muzzle, tank, damage] {
       EXPECT_NE(munition.fire(*tank, muzzle.transform(), damage), nullptr);
     };
-    shooterTank->StartSequence(Run(std::move(fire)));
+    tank->StartSequence(Run(std::move(fire)));
     Step();
-    shooter->world->Destroy(&muzzle);
+    m.world->Destroy(&muzzle);
   }
   static Sequence Run(std::function<void()> action) {
     action();
@@ -185,6 +188,57 @@ TEST_P(ShellHitsTest, AHitIsDealtNamedAndPaidOnceWhoeverOwnsTheVictim) {
       RunFor(5);  // the piercing shells' lifetime
     }
   }
+}
+
+// The shooter's copy of a player's tank trails its owner's health by a heal or another machine's
+// hit still on the way: the owner, which alone decides the death, names the killer, so a tank
+// that survived gets no line and one that died is never left without one.
+TEST_P(ShellHitsTest, TheVictimsOwnerNamesTheKillOfAPlayersTank) {
+  const Munition shell = Munitions().front();
+  const Kind kind = Kind::AnotherPlayersTank;
+  PlayerController* second = Tank(*host, {-30, 0});  // the host's tank fires too
+  auto killfeeds = [&] {
+    std::vector<std::string> rows;
+    for (Machine* m : All())
+      for (auto& e : traces[m])
+        if (e["event"] == "killfeed") rows.push_back(m->world->name() + ": " + e.dump());
+    return rows;
+  };
+
+  // Healed on its own machine the moment Ayşe's shot leaves: her copy, at 1, takes it for a kill.
+  row += 10;
+  const int victim = Spawn(kind);
+  auto* tank = victimOwner->room().Find(victim)->GetComponent<PlayerController>();
+  Fire(shell, kind, tank->currentHealth - 1);
+  RunFor(1);
+  traces.clear();
+  tank->Heal(3);
+  Fire(shell, kind, 1.5f);
+  RunFor(1);
+  EXPECT_EQ(Healths(victim), std::vector<float>(GetParam(), 2.5f)) << "it lived";
+  EXPECT_EQ(killfeeds(), std::vector<std::string>{}) << "no line for a tank that lived";
+  victimOwner->room().Destroy(&tank->gameObject());
+  RunFor(0.5);
+
+  // At 2, hit for 1 from two machines at once: each shooter's copy sees it live, the owner dies.
+  row += 10;
+  const int next = Spawn(kind);
+  tank = victimOwner->room().Find(next)->GetComponent<PlayerController>();
+  Fire(shell, kind, tank->currentHealth - 2);
+  RunFor(1);
+  traces.clear();
+  Fire(shell, kind, 1);
+  Fire(shell, kind, 1, host, second);
+  RunFor(1);
+  EXPECT_LE(tank->currentHealth, 0);
+  for (Machine* m : All()) {
+    EXPECT_EQ(Count(traces[m], "killfeed"), 1) << m->world->name() << ": one line for the death";
+  }
+  for (auto& e : traces[host])
+    if (e["event"] == "killfeed") {
+      const std::string killer = e.dump();
+      EXPECT_TRUE(killer.find("Ayşe") != std::string::npos || killer.find("Ev Sahibi") != std::string::npos) << killer;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ShellHitsTest, ::testing::Values(2, 3),
