@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/ally_tank.h"
 #include "ai/enemy_tank.h"
 #include "ai/enemy_turret.h"
 #include "combat/homing_missile.h"
@@ -239,6 +240,53 @@ TEST_P(ShellHitsTest, TheVictimsOwnerNamesTheKillOfAPlayersTank) {
       const std::string killer = e.dump();
       EXPECT_TRUE(killer.find("Ayşe") != std::string::npos || killer.find("Ev Sahibi") != std::string::npos) << killer;
     }
+}
+
+// A unit the host owns is judged by the host's copy: the shooters' copies trail it, so two players
+// killing one enemy at once were both paid and both named, and an ally repaired in time still cost
+// its shooter a kill and got a line.
+TEST_P(ShellHitsTest, TheHostJudgesTheKillOfAUnitItOwns) {
+  const Munition shell = Munitions().front();
+  // The second shooter: Burak in a room of three, else the host itself.
+  Machine* other = victimOwner;
+  PlayerController* second = Tank(*other, {-30, 0});
+  auto total = [&](const std::string& event) {
+    int n = 0;
+    for (Machine* m : All()) n += Count(traces[m], event);
+    return n;
+  };
+
+  // An enemy tank at 2, shot for 2 from two machines a frame apart: each copy sees its own kill.
+  row += 10;
+  const int enemy = Spawn(Kind::HostsEnemyTank);
+  Fire(shell, Kind::HostsEnemyTank, Healths(enemy).front() - 2);
+  RunFor(1);
+  traces.clear();
+  Fire(shell, Kind::HostsEnemyTank, 2);
+  Fire(shell, Kind::HostsEnemyTank, 2, other, second);
+  RunFor(1);
+  EXPECT_TRUE(Healths(enemy).empty()) << "killed";
+  EXPECT_EQ(total("reward"), 1) << "one kill, paid once";
+  for (Machine* m : All()) EXPECT_EQ(Count(traces[m], "killfeed"), 1) << m->world->name() << ": one line for the kill";
+  RunFor(2);
+
+  // The host's ally tank at 1 on every copy, repaired by 3 the moment Ayşe's 1.5 leaves.
+  row += 10;
+  GameObject* o = host->room().Instantiate("Ally Tank", Vec3(Vec2{Column(Kind::HostsTurret), row + 5}), 0);
+  auto* ally = o->GetComponent<AllyTank>();
+  RunFor(0.3);
+  ally->SetEnabled(false);  // it stands still and holds its fire
+  const int view = ally->PV->ViewID();
+  Fire(shell, Kind::HostsTurret, ally->currentHealth - 1);
+  RunFor(1);
+  ASSERT_EQ(Healths(view), std::vector<float>(GetParam(), 1.0f));
+  traces.clear();
+  ally->Heal(3);
+  Fire(shell, Kind::HostsTurret, 1.5f);
+  RunFor(1);
+  EXPECT_EQ(Healths(view), std::vector<float>(GetParam(), 2.5f)) << "it lived";
+  EXPECT_EQ(total("reward"), 0) << "no friendly-fire penalty";
+  EXPECT_EQ(total("killfeed"), 0) << "no line for an ally that lived";
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ShellHitsTest, ::testing::Values(2, 3),
