@@ -74,11 +74,12 @@ Seen Watch(const ProcessResult& r) {
 TEST(TutorialsSettingsTest, EscapeClosesTheTopmostPanelLikeItsButtonAndNothingWhenNoneIsOpen) {
   ConfigDir config;
   // Menu: Escape on the mode choice and the title does nothing; then it leaves the settings by
-  // "Geri" and the tutorial by its X, and does nothing again (the game does not quit).
+  // "Geri" and the tutorial by its X, does nothing again (the game does not quit), and leaves the
+  // garage by its "Geri".
   auto menu = RunProcess("ZIRH_BACKEND_URL=http://127.0.0.1:9 " +
                          config.Run("--headless --frame-time 0.02 --input " + Script("menu_escape.jsonl") + " --trace -"));
   ASSERT_EQ(menu.exitCode, 0) << menu.err;
-  EXPECT_EQ(Watch(menu).clicks, (std::vector<std::string>{"Offline", "Settings", "Back", "Tutorial", "CloseX"}));
+  EXPECT_EQ(Watch(menu).clicks, (std::vector<std::string>{"Offline", "Settings", "Back", "Tutorial", "CloseX", "Garage", "Back"}));
   // Match: nothing open; then a help pop-up over the settings (the pop-up's "Tamam" first, then
   // the settings' "Kapat"), the tutorial, the chat and the scoreboard in turn; the last Escapes
   // find nothing open and the match goes on.
