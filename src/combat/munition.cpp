@@ -65,7 +65,14 @@ void Munition::OnFirstFrame() { StartSequence(LateDestroy(lifeTime)); }
 
 Sequence Munition::LateDestroy(float time) {
   co_await Wait(time);
-  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
+  if (AwaitingVerdict()) {
+    const double until = world().clock().time() + kVerdictWait;
+    std::function<bool()> answered = [this, until] { return !AwaitingVerdict() || world().clock().time() >= until; };
+    co_await Until(answered);
+  }
+  if (removing_ || !PV || !PV->IsMine()) co_return;
+  removing_ = true;
+  RoomService::Of(world()).Destroy(&gameObject());
 }
 
 void Munition::SpawnExplosion(Vec3 at) {

@@ -50,8 +50,10 @@ class Munition : public Component {
   // Sends "RPC_CreateKillfeed" with the killer, the icon and the victim to all.
   virtual void CreateKillfeed(const std::string& name1, const std::string& icon, const std::string& name2);
   // Waits time seconds of game time, then removes the munition on every machine when this
-  // machine owns it.
+  // machine owns it; a munition still waiting for another machine's answer on a hit it dealt
+  // stays, hidden, until the answer comes or kVerdictWait has passed.
   Sequence LateDestroy(float time);
+  static constexpr double kVerdictWait = 3;
   void RPC_CreateKillfeed(std::string name1, std::string icon, std::string name2);
 
  protected:
@@ -61,6 +63,9 @@ class Munition : public Component {
   // The lifetime starts with the first frame.
   void OnFirstFrame() override;
 
+  // A hit this copy dealt is still being judged on the victim's machine.
+  virtual bool AwaitingVerdict() const { return false; }
+
   double launchTime_ = 0;  // game time of the spawn
 
  private:
@@ -69,6 +74,7 @@ class Munition : public Component {
   // hides; as a trigger it still notices them and hides as before.
   void MakeIntangible();
   bool hidesOnTouch_ = false;  // this copy had solid colliders: it hides on its first touch
+  bool removing_ = false;  // a removal went out: the lifetime's and the hit's must not both send one
 };
 
 }  // namespace zirh

@@ -15,6 +15,14 @@ void Penetrator::Describe(TypeBuilder<Penetrator>& t) {
 }
 ZIRH_REGISTER_COMPONENT(Penetrator, ShellMunition)
 
+ShellHit::Rules Penetrator::HitRules() const {
+  // Kill money is never multiplied, and a vehicle's piercing shell may be named for the base.
+  ShellHit::Rules rules;
+  rules.multiplyMoney = false;
+  rules.baseKillers = ShellHit::kEnemyTurret | ShellHit::kEnemyTank | ShellHit::kSpaceShip;
+  return rules;
+}
+
 bool Penetrator::Wanted(const Collider2D& other) const {
   if (other.isTrigger) return false;  // range triggers and the like: only solid colliders count
   const std::string& tag = other.gameObject().tag;
@@ -25,11 +33,7 @@ bool Penetrator::Wanted(const Collider2D& other) const {
 void Penetrator::OnTriggerEnter(Collider2D& other) {
   // It flies on after a hit, so a copy of another machine's only shows it: it hides nothing.
   if (!FiredHere() || !Wanted(other) || IsLauncher(other.gameObject())) return;
-  // Kill money is never multiplied, and a vehicle's piercing shell may be named for the base.
-  ShellHit::Rules rules;
-  rules.multiplyMoney = false;
-  rules.baseKillers = ShellHit::kEnemyTurret | ShellHit::kEnemyTank | ShellHit::kSpaceShip;
-  hit = ShellHit(*this, rules).Resolve(other.gameObject());
+  hit = ShellHit(*this, HitRules()).Resolve(other.gameObject());
   if (hit) SpawnExplosion(transform().position());
 }
 

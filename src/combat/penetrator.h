@@ -18,6 +18,7 @@ class Penetrator : public ShellMunition {
   // Each solid collider of a target or a friendly unit it enters is resolved as a shell's hit;
   // it flies on.
   void OnTriggerEnter(Collider2D& other) override;
+  ShellHit::Rules HitRules() const override;
 
  private:
   bool Wanted(const Collider2D& other) const;

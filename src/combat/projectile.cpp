@@ -18,12 +18,13 @@ void Projectile::OnCollisionEnter(const Collision2D& collision) {
   if (resolved_ || IsLauncher(collision.gameObject())) return;
   resolved_ = true;
   if (!FiredHere()) return Vanish();
-  hit = ShellHit(*this).Resolve(collision.gameObject());
+  hit = ShellHit(*this, HitRules()).Resolve(collision.gameObject());
 
   RoomService& room = RoomService::Of(world());
   if (hit) SpawnExplosion(transform().position());
   else room.Instantiate(std::string(Templates::ExplosionSmall), transform().position(), 0);
-  room.Destroy(&gameObject());
+  // Kept, hidden, while the victim's machine judges the hit: the kill is settled on its answer.
+  RemoveAfterHit();
 }
 
 }  // namespace zirh

@@ -23,23 +23,26 @@ bool ShellHit::Resolve(GameObject& victim) const {
   if (!munition_.FiredHere()) return false;
   const std::string& tag = victim.tag;
   if (tag == Tags::Player) return OnPlayer(victim);
-  if (tag == Tags::EnemyTank) return OnEnemy(victim, false);
-  if (tag == Tags::EnemyTurret) return OnEnemy(victim, true);
-  if (tag == Tags::AllyTurret) return OnAlly(victim, true);
-  if (tag == Tags::AllyTank) return OnAlly(victim, false);
-  if (tag == Tags::Base && munition_.ownerTag != Tags::Player) return OnBase(victim);
+  if (tag == Tags::EnemyTank || tag == Tags::EnemyTurret || tag == Tags::AllyTurret || tag == Tags::AllyTank)
+    return OnUnit(victim);
+  if (tag == Tags::Base && munition_.ownerTag != Tags::Player) return OnUnit(victim);
   if (tag == Tags::Destructible) return OnDestructible(victim);
   // A player's shell on the base, anything else.
   return false;
 }
 
-Damageable* ShellHit::Damage(GameObject& victim, bool& killed) const {
+bool ShellHit::Damage(Damageable& unit, float damage) const {
+  const float before = unit.currentHealth;
+  unit.TakeDamageFrom(damage, munition_.shooterView);
+  const bool killed = before > 0 && unit.currentHealth <= 0;
+  if (killed && (unit.UnitTag() == Tags::AllyTank || unit.UnitTag() == Tags::AllyTurret))
+    unit.KilledBy(munition_.owner.get());
+  return killed;
+}
+
+bool ShellHit::Judge(GameObject& victim, float damage) const {
   Damageable* unit = Damageable::Of(victim);
-  if (!unit) return nullptr;
-  const float before = unit->currentHealth;
-  unit->TakeDamageFrom(munition_.damage, munition_.shooterView);
-  killed = before > 0 && unit->currentHealth <= 0;
-  return unit;
+  return unit && Damage(*unit, damage);
 }
 
 bool ShellHit::OnPlayer(GameObject& victim) const {
@@ -63,9 +66,28 @@ bool ShellHit::OnPlayer(GameObject& victim) const {
   return true;
 }
 
-bool ShellHit::OnEnemy(GameObject& victim, bool turret) const {
-  bool killed = false;
-  if (!Damage(victim, killed) || !killed) return true;
+bool ShellHit::OnUnit(GameObject& victim) const {
+  Damageable* unit = Damageable::Of(victim);
+  if (!unit) return true;
+  // This copy's health may trail the owner's by a heal or another machine's hit still on the way:
+  // two players killing one unit at once would both be paid, or neither. The owner deals the
+  // damage and judges, and the kill is settled here on its answer.
+  const auto* view = victim.GetComponent<NetworkView>();
+  if (view && !view->IsMine() && munition_.PV) {
+    munition_.AskOwnerToJudge(view->ViewID());
+    return true;
+  }
+  if (Damage(*unit, munition_.damage)) Settle(victim.tag);
+  return true;
+}
+
+void ShellHit::Settle(const std::string& victimTag) const {
+  if (victimTag == Tags::EnemyTank || victimTag == Tags::EnemyTurret) SettleEnemy(victimTag == Tags::EnemyTurret);
+  else if (victimTag == Tags::AllyTank || victimTag == Tags::AllyTurret) SettleAlly(victimTag == Tags::AllyTurret);
+  else if (victimTag == Tags::Base) ReportKill(rules_.baseKillers, munition_.base_);
+}
+
+void ShellHit::SettleEnemy(bool turret) const {
   const int moneyFactor = [&] {
     GameManager* gm = GameManager::Instance(world_);
     return rules_.multiplyMoney && gm ? gm->moneyMultiplier : 1;
@@ -77,24 +99,12 @@ bool ShellHit::OnEnemy(GameObject& victim, bool turret) const {
   ReportKill(kAll, turret ? munition_.enemyTurret : munition_.enemyTank);
   // A bot's kills are paid to its player, whose machine owns the bot's shells, at the turret rate.
   if (FiredByBot()) Pay(turretRate);
-  return true;
 }
 
-bool ShellHit::OnAlly(GameObject& victim, bool turret) const {
-  bool killed = false;
-  Damageable* unit = Damage(victim, killed);
-  if (!unit || !killed) return true;
+void ShellHit::SettleAlly(bool turret) const {
   // Friendly fire costs the player the kill and its score, and pays nothing.
   if (FiredByPlayer()) Pay({-1, 0, -(turret ? FV::turretDestroyScore : FV::tankDestroyScore), 0});
   ReportKill(kPlayer | kEnemyTurret | kEnemyTank | kSpaceShip, turret ? munition_.allyTurret : munition_.allyTank);
-  unit->KilledBy(munition_.owner.get());
-  return true;
-}
-
-bool ShellHit::OnBase(GameObject& victim) const {
-  bool killed = false;
-  if (Damage(victim, killed) && killed) ReportKill(rules_.baseKillers, munition_.base_);
-  return true;
 }
 
 bool ShellHit::OnDestructible(GameObject& victim) const {

@@ -41,6 +41,13 @@ class ShellHit {
   // the firing machine's copy resolves a hit: on any other copy this does nothing and is a miss.
   bool Resolve(GameObject& victim) const;
 
+  // On the victim's own machine, for a hit another machine's munition dealt: damages the unit by
+  // the munition's shooter and tells whether this hit killed it, as the owner's copy decides.
+  bool Judge(GameObject& victim, float damage) const;
+  // On the firing machine, once the owner has judged that this munition killed a unit of the tag:
+  // the reward and the killfeed line.
+  void Settle(const std::string& victimTag) const;
+
   // The killfeed's killer for a munition whose shooter carries the tag, when that tag is one of the
   // allowed killers: the player's nick for a player's or a space ship's shot, else the shooter
   // kind's name as the munition gives it (the default names without one).
@@ -57,14 +64,15 @@ class ShellHit {
   };
 
   bool OnPlayer(GameObject& victim) const;
-  bool OnEnemy(GameObject& victim, bool turret) const;
-  bool OnAlly(GameObject& victim, bool turret) const;
-  bool OnBase(GameObject& victim) const;
+  // An enemy, an ally or the base: judged here when this machine owns it, else by its owner.
+  bool OnUnit(GameObject& victim) const;
   bool OnDestructible(GameObject& victim) const;
-  // Calls the unit's TakeDamage and reads its health right after, when this machine's copy has
-  // applied the damage; null when the object has no unit of its tag's kind. killed: this hit
-  // brought it to 0; a unit already dead but not yet removed is not killed again.
-  Damageable* Damage(GameObject& victim, bool& killed) const;
+  void SettleEnemy(bool turret) const;
+  void SettleAlly(bool turret) const;
+  // Calls the unit's TakeDamage and reads its health right after, on the owner's copy that has
+  // applied the damage inside the call. True when this hit brought it to 0; a unit already dead
+  // but not yet removed is not killed again. An ally is told its killer.
+  bool Damage(Damageable& unit, float damage) const;
   // The killfeed line when the owner tag is one of the allowed killers; other tags send nothing.
   void ReportKill(unsigned killers, const std::string& victimName) const;
   // Adds the reward to the record of the account signed in here, online only.
