@@ -44,8 +44,9 @@ class Damageable {
   virtual bool IsBoss() const { return false; }
   // A player's bot, whose kills are paid to its player.
   virtual bool IsBot() const { return false; }
-  // Told with the munition's owner on the machine whose munition dealt the killing hit; a
-  // player's tank also on its own machine, from the shooter that came with the damage.
+  // Told with the munition's owner on the machine that judged the killing hit, the victim's
+  // owner's as a rule; a player's tank owned elsewhere also from the shooter that came with the
+  // damage.
   virtual void KilledBy(Transform* /*killer*/) {}
 
  protected:

@@ -23,10 +23,13 @@ void ShellMunition::AskOwnerToJudge(int victimView) {
 }
 
 void ShellMunition::RPC_Hit(int victimView, float hitDamage) {
-  NetworkView* view = RoomService::Of(world()).Find(victimView);
+  RoomService& room = RoomService::Of(world());
+  // Only the machine that fired the munition asks for its hits.
+  if (!PV || room.rpcSender() != PV->OwnerActorNumber()) return;
+  NetworkView* view = room.Find(victimView);
   // Only the victim's owner judges; a victim already gone there was killed by an earlier hit.
   if (!view || !view->IsMine()) {
-    if (!view && RoomService::Of(world()).IsMasterClient())
+    if (!view && room.IsMasterClient())
       PV->RPC(&ShellMunition::RPC_Judged, RpcTarget::All, victimView, std::string(), false);
     return;
   }
