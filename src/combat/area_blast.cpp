@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "combat/damageable.h"
-#include "combat/munition.h"
+#include "combat/shell_munition.h"
+#include "platform/net/network_view.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/game_object.h"
@@ -13,7 +14,7 @@
 
 namespace zirh {
 
-void AreaBlast(Munition& munition, Vec2 centre, float radius, const std::function<void(bool turret)>& onKill) {
+void AreaBlast(ShellMunition& munition, Vec2 centre, float radius) {
   // Copied: the damage may remove units and their colliders while the list is walked.
   const std::vector<Collider2D*> found = PhysicsWorld::Of(munition.world()).OverlapCircleAll(centre, radius);
   std::vector<Ref<Collider2D>> colliders(found.begin(), found.end());
@@ -25,9 +26,15 @@ void AreaBlast(Munition& munition, Vec2 centre, float radius, const std::functio
     Damageable* unit = Damageable::Of(object);
     if (!unit || (turret && unit->IsBoss())) continue;
     munition.SpawnExplosion(collider->transform().position());
+    // This copy's health may trail the owner's: a blast and another machine's shot at once would
+    // both be paid, or neither.
+    if (const auto* view = object.GetComponent<NetworkView>(); view && !view->IsMine() && munition.PV) {
+      munition.AskOwnerToJudge(view->ViewID());
+      continue;
+    }
     const float before = unit->currentHealth;
     unit->TakeDamage(munition.damage);
-    if (before > 0 && unit->currentHealth <= 0) onKill(turret);
+    if (before > 0 && unit->currentHealth <= 0) munition.SettleKill(object.tag);
   }
 }
 

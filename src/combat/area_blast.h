@@ -2,17 +2,16 @@
 // turret that is not a boss within a radius, and names each unit it kills.
 #pragma once
 
-#include <functional>
-
 #include "platform/scene/math.h"
 
 namespace zirh {
 
-class Munition;
+class ShellMunition;
 
 // Damages each solid enemy collider in the circle (a unit once per collider) with the munition's
-// damage and leaves a large explosion on it. onKill hears of each unit this blast brought to 0,
-// with whether it was a turret; a unit already dead before the blast is not a kill again.
-void AreaBlast(Munition& munition, Vec2 centre, float radius, const std::function<void(bool turret)>& onKill);
+// damage and leaves a large explosion on it. A unit this machine owns is judged here; one another
+// machine owns is judged by that machine, as a shell's hit is. The munition's SettleKill hears of
+// each unit this blast brought to 0; a unit already dead before the blast is not a kill again.
+void AreaBlast(ShellMunition& munition, Vec2 centre, float radius);
 
 }  // namespace zirh

@@ -77,13 +77,16 @@ Sequence Atom::Explode() {
   // or a room of N players would hit each unit N times.
   if (PV && PV->IsMine()) {
     const Vec3 at = transform().position();
-    const std::string killer = RoomService::Of(world()).NickName();
-    AreaBlast(*this, {at.x, at.y}, kBlastRadius, [&](bool turret) {
-      CreateKillfeed(killer, std::string(Icons::Drop), turret ? enemyTurret : enemyTank);
-    });
+    AreaBlast(*this, {at.x, at.y}, kBlastRadius);
   }
   co_await Wait(0.75);
-  if (PV && PV->IsMine()) RoomService::Of(world()).Destroy(&gameObject());
+  // Removed once the owners of the units it hurt have judged them.
+  if (PV && PV->IsMine()) StartSequence(LateDestroy(0));
+}
+
+void Atom::SettleKill(const std::string& victimTag) {
+  CreateKillfeed(RoomService::Of(world()).NickName(), std::string(Icons::Drop),
+                 victimTag == Tags::EnemyTurret ? enemyTurret : enemyTank);
 }
 
 }  // namespace zirh

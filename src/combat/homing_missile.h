@@ -45,6 +45,9 @@ class Atom : public Projectile {
   // The blast's radius, whatever the bomb's own circle.
   static constexpr float kBlastRadius = 15;
 
+  // The thrower's nick names each kill, with the drop's icon.
+  void SettleKill(const std::string& victimTag) override;
+
  protected:
   // The countdown replaces the shell's lifetime.
   void OnFirstFrame() override;

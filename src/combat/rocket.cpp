@@ -10,19 +10,21 @@
 namespace zirh {
 
 void Rocket::Describe(TypeBuilder<Rocket>& t) { t.Field("explosionRange", &Rocket::explosionRange); }
-ZIRH_REGISTER_COMPONENT(Rocket, Munition)
+ZIRH_REGISTER_COMPONENT(Rocket, ShellMunition)
 
 void Rocket::OnCollisionEnter(const Collision2D& collision) {
   if (exploded_ || IsLauncher(collision.gameObject())) return;
   exploded_ = true;
   if (!FiredHere()) return Vanish();
   const Vec3 at = transform().position();
-  // The killfeed names the ally turret as the killer, also for an ally tank's rocket.
-  AreaBlast(*this, {at.x, at.y}, explosionRange, [this](bool turret) {
-    CreateKillfeed(std::string(UnitNames::AllyTurret), std::string(Icons::Rocket),
-                   std::string(turret ? UnitNames::EnemyTurret : UnitNames::EnemyTank));
-  });
-  RoomService::Of(world()).Destroy(&gameObject());
+  AreaBlast(*this, {at.x, at.y}, explosionRange);
+  // Stays, hidden, until the owners of the units it hurt have judged them.
+  RemoveAfterHit();
+}
+
+void Rocket::SettleKill(const std::string& victimTag) {
+  CreateKillfeed(std::string(UnitNames::AllyTurret), std::string(Icons::Rocket),
+                 std::string(victimTag == Tags::EnemyTurret ? UnitNames::EnemyTurret : UnitNames::EnemyTank));
 }
 
 }  // namespace zirh

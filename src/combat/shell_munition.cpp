@@ -42,7 +42,7 @@ void ShellMunition::RPC_Judged(int victimView, std::string victimTag, bool kille
   auto it = std::find(awaiting_.begin(), awaiting_.end(), victimView);
   if (it == awaiting_.end()) return;  // one answer per hit asked for
   awaiting_.erase(it);
-  if (killed) ShellHit(*this, HitRules()).Settle(victimTag);
+  if (killed) SettleKill(victimTag);
 }
 
 void ShellMunition::RemoveAfterHit() {

@@ -33,6 +33,9 @@ class ShellMunition : public Munition {
   void RPC_Hit(int victimView, float damage);
   // The owner's answer; the firing machine's copy settles the kill (pay, killfeed line) on it.
   void RPC_Judged(int victimView, std::string victimTag, bool killed);
+  // On the firing machine, for a unit of the tag this munition killed: its reward and killfeed
+  // line. A blast names its kills its own way.
+  virtual void SettleKill(const std::string& victimTag) { ShellHit(*this, HitRules()).Settle(victimTag); }
   // After the hit that ends the munition: hidden at once, removed on every machine once every
   // hit it asked to be judged is answered.
   void RemoveAfterHit();

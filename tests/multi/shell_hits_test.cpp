@@ -289,6 +289,37 @@ TEST_P(ShellHitsTest, TheHostJudgesTheKillOfAUnitItOwns) {
   EXPECT_EQ(total("killfeed"), 0) << "no line for an ally that lived";
 }
 
+// An atom bomb's blast on a unit the host owns is judged there too: Ayşe's blast and another
+// machine's shell killing one enemy at once were both named, and the shell's shooter paid.
+TEST_P(ShellHitsTest, TheHostJudgesABlastsKillAsAShells) {
+  const Munition shell = Munitions().front();
+  Machine* other = victimOwner;
+  PlayerController* second = Tank(*other, {-30, 0});
+  row += 10;
+  const int enemy = Spawn(Kind::HostsEnemyTank);
+  Fire(shell, Kind::HostsEnemyTank, Healths(enemy).front() - 2);
+  RunFor(1);
+  traces.clear();
+  // The bomb bursts 1.25 s after it lands; the shell is fired to reach the enemy with it.
+  GameObject& drop = shooter->world->CreateObject("Drop");
+  drop.transform().SetPosition({Column(Kind::HostsEnemyTank), row + 5, 0});
+  ASSERT_NE(shooterTank->Atom("AtomBomb", drop.transform(), 2, 3, 1, kTargets, &shooterTank->transform()), nullptr);
+  RunFor(1.2);
+  Fire(shell, Kind::HostsEnemyTank, 2, other, second);
+  RunFor(4);
+  EXPECT_TRUE(Healths(enemy).empty()) << "killed";
+  std::string killer;
+  for (Machine* m : All()) {
+    EXPECT_EQ(Count(traces[m], "killfeed"), 1) << m->world->name() << ": one line for the kill";
+    for (auto& e : traces[m])
+      if (e["event"] == "killfeed") killer = e["killer"].get<std::string>();
+  }
+  int rewards = 0;
+  for (Machine* m : All()) rewards += Count(traces[m], "reward");
+  // The bomb pays nothing; the shell pays its shooter when its hit is the kill.
+  EXPECT_EQ(rewards, killer == "Ayşe" ? 0 : 1) << killer;
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, ShellHitsTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
 
