@@ -57,15 +57,22 @@ void ExpectTextsFit(GameObject& root, const CanvasMapping& toScreen) {
   }
 }
 
-struct MenuPanelsTest : PresentationFixture {};
+struct MenuPanelsTest : PresentationFixture {
+  // The menu scene in a 1280x720 window, with its menu root and the root canvas's mapping.
+  Transform& OpenMenu(CanvasMapping& toScreen) {
+    MakeWorld();
+    OpenWindow(1280, 720);
+    world->LoadSceneNow("SampleScene");
+    Frame();
+    Transform& menu = world->Find("Menu")->transform();
+    toScreen = menu.gameObject().GetComponent<Canvas>()->ScreenMapping({1280, 720});
+    return menu;
+  }
+};
 
 TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
-  MakeWorld();
-  OpenWindow(1280, 720);
-  world->LoadSceneNow("SampleScene");
-  Frame();
-  Transform& menu = world->Find("Menu")->transform();
-  const CanvasMapping toScreen = menu.gameObject().GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  CanvasMapping toScreen;
+  Transform& menu = OpenMenu(toScreen);
   const char* panels[] = {"SelectMode", "OfflineTitle", "OfflineSettings", "OfflineRoom", "OfflineGarage", "OfflineUpdate",
                           "OfflineMaintenance", "Account", "Title", "PlayMenu", "Room", "Loading", "MaintenanceMenu",
                           "UpdateMenu", "Garage", "Shop", "Scoreboard", "Settings", "InMenuTutorial", "InGameTutorial",
@@ -136,12 +143,8 @@ TEST_F(MenuPanelsTest, EveryPanelDrawsItsCardWithTextAndControls) {
 
 // Every page of every paged panel (tutorials and the unit guide), its details shown too, fits.
 TEST_F(MenuPanelsTest, EveryTutorialPageFitsItsPanel) {
-  MakeWorld();
-  OpenWindow(1280, 720);
-  world->LoadSceneNow("SampleScene");
-  Frame();
-  Transform& menu = world->Find("Menu")->transform();
-  const CanvasMapping toScreen = menu.gameObject().GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  CanvasMapping toScreen;
+  Transform& menu = OpenMenu(toScreen);
   std::vector<Bestiary*> viewers = menu.gameObject().GetComponentsInChildren<Bestiary>(true);
   ASSERT_FALSE(viewers.empty());
   for (Bestiary* viewer : viewers) {
