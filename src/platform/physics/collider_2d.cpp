@@ -25,6 +25,12 @@ void Collider2D::OnDisable() {
   if (auto* physics = world().FindService<PhysicsWorld>()) physics->impl().DetachCollider(*this);
 }
 
+// A collider out of the physics world is built from its settings as they are when it comes back.
+void Collider2D::SettingChanged() {
+  if (!slot_) return;
+  if (auto* physics = world().FindService<PhysicsWorld>()) physics->impl().MarkCollider(*slot_);
+}
+
 void Collider2D::Refresh() {
   if (slot_) PhysicsWorld::Of(world()).impl().RefreshCollider(*slot_);
 }

@@ -3,6 +3,7 @@
 // static body of its own. Colliders on inactive objects or disabled components do not collide.
 #pragma once
 
+#include "platform/physics/physics_setting.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
@@ -25,10 +26,10 @@ class Collider2D : public Component {
   ZIRH_COMPONENT(Collider2D)
  public:
   // Settings; changes made by writing them take effect at the next physics step.
-  bool isTrigger = false;
-  Vec2 offset;  // in the object's local space
-  float friction = 0.4f;
-  float bounciness = 0;
+  PhysicsSetting<Collider2D, bool> isTrigger{*this, false};
+  PhysicsSetting<Collider2D, Vec2> offset{*this, Vec2{}};  // in the object's local space
+  PhysicsSetting<Collider2D, float> friction{*this, 0.4f};
+  PhysicsSetting<Collider2D, float> bounciness{*this, 0};
 
   // The body this collider moves with; null when it sits on a static body of its own.
   Rigidbody2D* attachedRigidbody() const;
@@ -42,9 +43,12 @@ class Collider2D : public Component {
   void OnDisable() override;
   // Pushes a changed setting or shape into the physics world at once (queries see it).
   void Refresh();
+  // Marks a written setting or shape for the next step.
+  void SettingChanged();
 
  private:
   friend class detail::PhysicsImpl;
+  template <class Owner, class T> friend class PhysicsSetting;
   detail::ColliderSlot* slot_ = nullptr;
 };
 

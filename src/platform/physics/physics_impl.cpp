@@ -83,17 +83,12 @@ BodySlot& PhysicsImpl::EnsureBody(Rigidbody2D& rb) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
   s.body = b2.CreateBody(&def);
   s.type = rb.bodyType;
-  s.syncedVersion = t.version();
-  s.riding = t.parent() != nullptr;
-  s.writtenPosition = def.position;
-  s.writtenAngle = def.angle;
   s.mass = -1;  // forces the first application of every setting
   s.linearDrag = s.angularDrag = -1;
   s.fixedRotation = !rb.fixedRotation;
   s.bullet = !rb.bullet;
   rb.slot_ = &s;
-  s.index = bodies_.size();
-  bodies_.push_back(std::move(slot));
+  AddBodyState(std::move(slot), t, def, BodyState::kRigidbody);
   ApplySettings(s);
   // Colliders below that sat on a static body of their own, or on a farther body, join this one.
   for (Collider2D* c : rb.gameObject().GetComponentsInChildren<Collider2D>())
@@ -112,13 +107,22 @@ BodySlot& PhysicsImpl::CreateLoneBody(Collider2D& c) {
   s.object = &c.gameObject();
   def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
   s.body = b2.CreateBody(&def);
-  s.syncedVersion = t.version();
-  s.riding = t.parent() != nullptr;
-  s.writtenPosition = def.position;
-  s.writtenAngle = def.angle;
-  s.index = bodies_.size();
-  bodies_.push_back(std::move(slot));
+  AddBodyState(std::move(slot), t, def, 0);
   return s;
+}
+
+void PhysicsImpl::AddBodyState(std::unique_ptr<BodySlot> slot, const Transform& t, const b2BodyDef& def, uint8_t flags) {
+  BodyState state;
+  state.slot = slot.get();
+  state.body = slot->body;
+  state.object = slot->object;
+  state.syncedVersion = t.version();
+  state.writtenPosition = def.position;
+  state.writtenAngle = def.angle;
+  state.flags = flags | (t.parent() ? BodyState::kRiding : 0);
+  slot->index = bodies_.size();
+  bodies_.push_back(std::move(slot));
+  states_.push_back(state);
 }
 
 void PhysicsImpl::EnableBody(Rigidbody2D& rb, bool enabled) {
@@ -127,7 +131,7 @@ void PhysicsImpl::EnableBody(Rigidbody2D& rb, bool enabled) {
   if (s.body->IsEnabled() == enabled) return;
   s.body->SetEnabled(enabled);
   if (!enabled) return;
-  s.syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
+  states_[s.index].syncedVersion = ~s.object->transform().version();  // moved while away: push at the next sync
   WakeAround(s);
 }
 
@@ -146,6 +150,7 @@ void PhysicsImpl::DestroyBody(Rigidbody2D& rb) {
 
 void PhysicsImpl::DestroyBodySlot(BodySlot& s) {
   b2.DestroyBody(s.body);
+  states_[s.index].slot = nullptr;
   bodies_[s.index].reset();
   ++deadBodies_;
 }
@@ -155,10 +160,23 @@ void PhysicsImpl::Teleport(BodySlot& s, const b2Vec2& position, float angle) {
   Transform& t = s.object->transform();
   const Vec2 p = FromB2(position);
   t.SetPositionAndRotation({p.x, p.y, t.position().z}, angle * kRad2Deg);
-  s.writtenPosition = position;
-  s.writtenAngle = angle;
-  s.syncedVersion = t.version();
+  BodyState& state = states_[s.index];
+  state.writtenPosition = position;
+  state.writtenAngle = angle;
+  state.syncedVersion = t.version();
   WakeAround(s);
+}
+
+void PhysicsImpl::MoveTo(BodySlot& s, const b2Vec2* position, const float* angle) {
+  if (position) {
+    s.movePosition = true;
+    s.moveTarget = *position;
+  }
+  if (angle) {
+    s.moveRotation = true;
+    s.moveAngle = *angle;
+  }
+  states_[s.index].flags |= BodyState::kMoving;
 }
 
 namespace {
@@ -193,7 +211,7 @@ void PhysicsImpl::ApplyMass(BodySlot& s) {
   s.body->GetMassData(&md);
   // The solid colliders have density 1: scale so the total is the set mass, keeping their spread.
   // A body with none (triggers only) gets the mass at its origin and turns only when told to.
-  const float mass = std::max(s.rigidbody->mass, kMinMass);
+  const float mass = std::max(s.rigidbody->mass.value(), kMinMass);
   const float scale = md.mass > 0 ? mass / md.mass : 0;
   md.I = md.mass > 0 ? md.I * scale : 0;
   md.mass = mass;
@@ -203,6 +221,7 @@ void PhysicsImpl::ApplyMass(BodySlot& s) {
 void PhysicsImpl::ApplySettings(BodySlot& s) {
   Rigidbody2D& rb = *s.rigidbody;
   b2Body& b = *s.body;
+  states_[s.index].flags &= ~BodyState::kSettingsChanged;
   bool massChanged = false;
   if (rb.bodyType != s.type) {
     b.SetType(ToB2(rb.bodyType));
@@ -211,16 +230,16 @@ void PhysicsImpl::ApplySettings(BodySlot& s) {
   }
   if (rb.mass != s.mass) {
     if (!(rb.mass > 0))
-      world.log().Warning("Rigidbody2D on '{}': mass {} must be above 0; using {}", s.object->name, rb.mass, kMinMass);
+      world.log().Warning("Rigidbody2D on '{}': mass {} must be above 0; using {}", s.object->name, rb.mass.value(), kMinMass);
     s.mass = rb.mass;
     massChanged = true;
   }
   if (rb.linearDrag != s.linearDrag) {
-    b.SetLinearDamping(std::max(rb.linearDrag, 0.0f));
+    b.SetLinearDamping(std::max(rb.linearDrag.value(), 0.0f));
     s.linearDrag = rb.linearDrag;
   }
   if (rb.angularDrag != s.angularDrag) {
-    b.SetAngularDamping(std::max(rb.angularDrag, 0.0f));
+    b.SetAngularDamping(std::max(rb.angularDrag.value(), 0.0f));
     s.angularDrag = rb.angularDrag;
   }
   if (rb.fixedRotation != s.fixedRotation) {
@@ -231,6 +250,8 @@ void PhysicsImpl::ApplySettings(BodySlot& s) {
   if (rb.bullet != s.bullet) {
     b.SetBullet(rb.bullet);
     s.bullet = rb.bullet;
+    BodyState& state = states_[s.index];
+    state.flags = s.bullet ? state.flags | BodyState::kBullet : state.flags & ~BodyState::kBullet;
   }
   if (massChanged) ApplyMass(s);
 }
@@ -258,6 +279,7 @@ void PhysicsImpl::DetachCollider(Collider2D& c) {
   BodySlot* body = s.body;
   DestroyFixture(s);
   ReleaseBody(body);
+  std::erase(marked_, &s);
   c.slot_ = nullptr;
   colliders_[s.index].reset();
   ++deadColliders_;
@@ -283,18 +305,20 @@ void PhysicsImpl::BuildFixture(ColliderSlot& s) {
   def.shape = &circle;
   // Triggers weigh nothing: a wide sensing circle must not move the centre of mass or the inertia.
   def.density = c.isTrigger ? 0.0f : 1.0f;
-  def.friction = std::max(c.friction, 0.0f);
-  def.restitution = std::max(c.bounciness, 0.0f);
+  def.friction = std::max(c.friction.value(), 0.0f);
+  def.restitution = std::max(c.bounciness.value(), 0.0f);
   def.isSensor = c.isTrigger;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
   s.fixture = s.body->body->CreateFixture(&def);
   s.body->colliders.push_back(&s);
+  s.marked = false;
   s.shape = c.Shape();
   s.isTrigger = c.isTrigger;
   s.friction = c.friction;
   s.bounciness = c.bounciness;
   s.layer = c.gameObject().layer;
-  s.seenVersion = c.transform().version();
+  WatchCollider(s);
+  NoteApplied(s);
   ApplyMass(*s.body);
   WakeAround(*s.body);
 }
@@ -305,6 +329,7 @@ void PhysicsImpl::DestroyFixture(ColliderSlot& s) {
   b.body->DestroyFixture(s.fixture);  // ends its contacts: exits are recorded
   s.fixture = nullptr;
   std::erase(b.colliders, &s);
+  UnwatchCollider(s);
   ApplyMass(b);
 }
 
@@ -320,13 +345,51 @@ void PhysicsImpl::MoveCollider(ColliderSlot& s, BodySlot& target) {
   if (old != &target) ReleaseBody(old);
 }
 
-bool PhysicsImpl::ColliderChanged(const ColliderSlot& s) const {
-  const Collider2D& c = *s.collider;
-  const ColliderShape shape = c.Shape();
-  // Through the object: Component::transform is out of line, and this runs for every collider every step.
-  return c.gameObject().transform().version() != s.seenVersion || shape.radius != s.shape.radius || shape.center != s.shape.center ||
-         c.isTrigger != s.isTrigger || c.friction != s.friction || c.bounciness != s.bounciness ||
-         c.gameObject().layer != s.layer;
+void PhysicsImpl::WatchCollider(ColliderSlot& s) {
+  BodySlot& body = *s.body;
+  BodyState& state = states_[body.index];
+  if (body.object == &s.collider->gameObject()) {
+    ++body.ownColliders;
+    state.flags |= BodyState::kOwnColliders;
+    return;
+  }
+  ++body.belowColliders;
+  state.flags |= BodyState::kBelowColliders;
+  s.below = below_.size();
+  below_.push_back({&s, &s.collider->gameObject(), 0, 0});
+}
+
+void PhysicsImpl::UnwatchCollider(ColliderSlot& s) {
+  BodySlot& body = *s.body;
+  BodyState& state = states_[body.index];
+  if (s.below == ColliderSlot::kOwn) {
+    if (--body.ownColliders == 0) state.flags &= ~BodyState::kOwnColliders;
+    return;
+  }
+  if (--body.belowColliders == 0) state.flags &= ~BodyState::kBelowColliders;
+  below_[s.below].slot = nullptr;
+  ++deadBelow_;
+  s.below = ColliderSlot::kOwn;
+}
+
+void PhysicsImpl::NoteApplied(ColliderSlot& s) {
+  const GameObject& o = s.collider->gameObject();
+  if (s.below != ColliderSlot::kOwn) {
+    below_[s.below].seenVersion = o.transform().version();
+    below_[s.below].layer = o.layer;
+    return;
+  }
+  BodyState& state = states_[s.body->index];
+  const Vec3 scale = o.transform().localScale();
+  state.ownScaleX = scale.x;
+  state.ownScaleY = scale.y;
+  state.ownLayer = static_cast<int8_t>(o.layer);
+}
+
+void PhysicsImpl::MarkCollider(ColliderSlot& s) {
+  if (s.marked) return;
+  s.marked = true;
+  marked_.push_back(&s);
 }
 
 bool PhysicsImpl::RootGeometryUnchanged(const ColliderSlot& s) const {
@@ -353,6 +416,7 @@ BodySlot& PhysicsImpl::BodyFor(ColliderSlot& s) {
 
 void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   Collider2D& c = *s.collider;
+  s.marked = false;
   BodySlot* target = &BodyFor(s);
   if (target != s.body || c.isTrigger != s.isTrigger) {
     // A trigger flag change rebuilds the fixture: its pairs end and start again as the new kind.
@@ -380,8 +444,8 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
   }
   s.shape = c.Shape();
   if (c.friction != s.friction || c.bounciness != s.bounciness) {
-    s.fixture->SetFriction(std::max(c.friction, 0.0f));
-    s.fixture->SetRestitution(std::max(c.bounciness, 0.0f));
+    s.fixture->SetFriction(std::max(c.friction.value(), 0.0f));
+    s.fixture->SetRestitution(std::max(c.bounciness.value(), 0.0f));
     for (b2ContactEdge* e = s.body->body->GetContactList(); e; e = e->next) {
       e->contact->ResetFriction();
       e->contact->ResetRestitution();
@@ -394,7 +458,7 @@ void PhysicsImpl::RefreshCollider(ColliderSlot& s) {
     s.layer = c.gameObject().layer;
     WakeAround(*s.body);
   }
-  s.seenVersion = c.transform().version();
+  NoteApplied(s);
 }
 
 void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
@@ -409,45 +473,73 @@ void PhysicsImpl::SetLayerCollisions(const LayerCollisionMatrix& matrix) {
 
 // ---- the step ----
 
-namespace {
-// Most bodies keep their settings from one step to the next: a test inline, the work out of line.
-bool SettingsChanged(const Rigidbody2D& rb, const BodySlot& s) {
-  return rb.bodyType != s.type || rb.mass != s.mass || rb.linearDrag != s.linearDrag || rb.angularDrag != s.angularDrag ||
-         rb.fixedRotation != s.fixedRotation || rb.bullet != s.bullet;
-}
-}  // namespace
-
-void PhysicsImpl::PushChanges() {
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    if (!bodies_[i]) continue;
-    BodySlot& s = *bodies_[i];
-    if (s.rigidbody && SettingsChanged(*s.rigidbody, s)) ApplySettings(s);
-    Transform& t = s.object->transform();
+void PhysicsImpl::PushChanges(bool beforeStep) {
+  moving_.clear();
+  bullets_.clear();
+  // By index: applying settings and poses creates no bodies.
+  for (size_t i = 0; i < states_.size(); ++i) {
+    BodyState& s = states_[i];
+    if (!s.slot) continue;
+    if (s.Has(BodyState::kSettingsChanged)) ApplySettings(*s.slot);
+    const Transform& t = s.object->transform();
     const uint64_t v = t.version();
-    if (v == s.syncedVersion) continue;
-    s.riding = t.parent() != nullptr;  // a change of parent changes the version too
-    const b2Vec2 pos = ToB2(t.position().xy());
-    const float angle = t.rotation() * kDeg2Rad;
-    if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) {
-      s.body->SetTransform(pos, angle);
-      WakeAround(s);
-    }
-    s.writtenPosition = pos;
-    s.writtenAngle = angle;
-    s.syncedVersion = v;
+    if (v != s.syncedVersion) PushPose(s, t, v);
+    if (s.Has(BodyState::kOwnColliders) && s.object->layer != s.ownLayer) QueueOwnColliders(*s.slot);
+    if (!beforeStep) continue;
+    if (s.Has(BodyState::kMoving)) moving_.push_back(s.slot);
+    if (s.Has(BodyState::kBullet)) bullets_.push_back(s.slot);
   }
-  // By index: a refresh may create bodies, never colliders.
-  for (size_t i = 0; i < colliders_.size(); ++i)
-    if (colliders_[i] && ColliderChanged(*colliders_[i])) RefreshCollider(*colliders_[i]);
+  for (const BelowState& c : below_)
+    if (c.slot && (c.object->transform().version() != c.seenVersion || c.object->layer != c.layer)) refreshes_.push_back(c.slot);
+  for (ColliderSlot* c : marked_)
+    if (c->marked) refreshes_.push_back(c);  // not refreshed at once since
+  marked_.clear();
+  RefreshQueued();
 }
 
-void PhysicsImpl::SyncTransforms() { PushChanges(); }
+void PhysicsImpl::PushPose(BodyState& s, const Transform& t, uint64_t v) {
+  BodySlot& slot = *s.slot;
+  // A change of parent changes the version too.
+  s.flags = t.parent() ? s.flags | BodyState::kRiding : s.flags & ~BodyState::kRiding;
+  const b2Vec2 pos = ToB2(t.position().xy());
+  const float angle = t.rotation() * kDeg2Rad;
+  if (pos != s.body->GetPosition() || angle != s.body->GetAngle()) {
+    s.body->SetTransform(pos, angle);
+    WakeAround(slot);
+  }
+  s.writtenPosition = pos;
+  s.writtenAngle = angle;
+  s.syncedVersion = v;
+  if (s.Has(BodyState::kOwnColliders) && !OwnCirclesKept(s, t)) QueueOwnColliders(slot);
+}
+
+bool PhysicsImpl::OwnCirclesKept(const BodyState& s, const Transform& t) {
+  // A lone collider's body, or a body riding a parent, may have to move: the refresh decides.
+  if (!s.Has(BodyState::kRigidbody) || t.parent()) return false;
+  const Vec3 scale = t.localScale();
+  return scale.x == s.ownScaleX && scale.y == s.ownScaleY;
+}
+
+void PhysicsImpl::QueueOwnColliders(const BodySlot& body) {
+  for (ColliderSlot* c : body.colliders)
+    if (c->below == ColliderSlot::kOwn) refreshes_.push_back(c);
+}
+
+void PhysicsImpl::RefreshQueued() {
+  if (refreshes_.empty()) return;
+  // In creation order, once each: the order fixtures are rebuilt in is the order Box2D pairs them.
+  std::sort(refreshes_.begin(), refreshes_.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->index < b->index; });
+  refreshes_.erase(std::unique(refreshes_.begin(), refreshes_.end()), refreshes_.end());
+  // A refresh may create bodies and move colliders between them, never create or destroy colliders.
+  for (ColliderSlot* c : refreshes_) RefreshCollider(*c);
+  refreshes_.clear();
+}
+
+void PhysicsImpl::SyncTransforms() { PushChanges(false); }
 
 void PhysicsImpl::BeginMoves(float h) {
-  for (auto& p : bodies_) {
-    if (!p) continue;
+  for (BodySlot* p : moving_) {
     BodySlot& s = *p;
-    if (!s.movePosition && !s.moveRotation) continue;
     b2Body& b = *s.body;
     s.savedVelocity = b.GetLinearVelocity();
     s.savedAngularVelocity = b.GetAngularVelocity();
@@ -457,16 +549,17 @@ void PhysicsImpl::BeginMoves(float h) {
 }
 
 void PhysicsImpl::WriteBack() {
-  for (auto& p : bodies_) {
-    if (!p) continue;
-    BodySlot& s = *p;
-    if (s.riding) rewritten_.push_back(&s);
-    if (!s.rigidbody) continue;
+  for (BodyState& s : states_) {
+    if (!s.slot) continue;
+    if (s.Has(BodyState::kRiding)) rewritten_.push_back(&s);
+    if (!s.Has(BodyState::kRigidbody)) continue;
     b2Body& b = *s.body;
-    if (s.movePosition || s.moveRotation) {
-      if (s.movePosition) b.SetLinearVelocity(s.savedVelocity);
-      if (s.moveRotation) b.SetAngularVelocity(s.savedAngularVelocity);
-      s.movePosition = s.moveRotation = false;
+    if (s.Has(BodyState::kMoving)) {
+      BodySlot& slot = *s.slot;
+      if (slot.movePosition) b.SetLinearVelocity(slot.savedVelocity);
+      if (slot.moveRotation) b.SetAngularVelocity(slot.savedAngularVelocity);
+      slot.movePosition = slot.moveRotation = false;
+      s.flags &= ~BodyState::kMoving;
     }
     if (!b.IsEnabled() || b.GetType() == b2_staticBody) continue;
     const b2Vec2 pos = b.GetPosition();
@@ -477,23 +570,27 @@ void PhysicsImpl::WriteBack() {
     t.SetPositionAndRotation({at.x, at.y, t.position().z}, angle * kRad2Deg);
     s.writtenPosition = pos;
     s.writtenAngle = angle;
-    if (!s.riding) rewritten_.push_back(&s);
+    if (s.Has(BodyState::kRiding)) continue;
+    // A root's version changes with its own writes only: body and transform agree now.
+    s.syncedVersion = t.version();
+    if (s.Has(BodyState::kBelowColliders)) rewritten_.push_back(&s);
   }
   // Only the write-backs changed transforms since the push, those written and those below them
-  // (on a body of a parent's): the bodies and transforms agree now.
-  for (BodySlot* s : rewritten_) {
+  // (on a body of a parent's): the bodies, transforms and colliders below agree now.
+  for (BodyState* s : rewritten_) {
     s->syncedVersion = s->object->transform().version();
-    for (ColliderSlot* c : s->colliders) c->seenVersion = c->collider->gameObject().transform().version();
+    if (!s->Has(BodyState::kBelowColliders)) continue;
+    for (ColliderSlot* c : s->slot->colliders)
+      if (c->below != ColliderSlot::kOwn) below_[c->below].seenVersion = below_[c->below].object->transform().version();
   }
   rewritten_.clear();
 }
 
 void PhysicsImpl::RememberSweepStarts() {
   sweeps_.clear();
-  for (auto& p : bodies_) {
-    if (!p) continue;
+  for (BodySlot* p : bullets_) {
     BodySlot& s = *p;
-    if (!s.bullet || !s.body->IsEnabled() || s.body->GetType() == b2_staticBody) continue;
+    if (!s.body->IsEnabled() || s.body->GetType() == b2_staticBody) continue;
     if (std::any_of(s.colliders.begin(), s.colliders.end(), [](const ColliderSlot* c) { return c->isTrigger; }))
       sweeps_.push_back({&s, s.body->GetTransform()});
   }
@@ -566,6 +663,7 @@ void PhysicsImpl::SweepFastTriggers() {
 void PhysicsImpl::CompactSlots() {
   if (deadBodies_ * 4 > bodies_.size()) {
     std::erase(bodies_, nullptr);
+    std::erase_if(states_, [](const BodyState& s) { return !s.slot; });
     for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->index = i;
     deadBodies_ = 0;
   }
@@ -574,11 +672,16 @@ void PhysicsImpl::CompactSlots() {
     for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->index = i;
     deadColliders_ = 0;
   }
+  if (deadBelow_ * 4 > below_.size()) {
+    std::erase_if(below_, [](const BelowState& c) { return !c.slot; });
+    for (size_t i = 0; i < below_.size(); ++i) below_[i].slot->below = i;
+    deadBelow_ = 0;
+  }
 }
 
 void PhysicsImpl::Step(float h) {
   CompactSlots();
-  PushChanges();
+  PushChanges(true);
   BeginMoves(h);
   RememberSweepStarts();
   stepping = true;

@@ -40,21 +40,18 @@ inline Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D
 
 struct ColliderSlot;
 
+// A body's settings and what only changes touch; what each step reads of it is its BodyState.
 struct BodySlot {
   b2Body* body = nullptr;
   Rigidbody2D* rigidbody = nullptr;  // null: the static body of a lone collider
   GameObject* object = nullptr;      // whose transform the body follows
   std::vector<ColliderSlot*> colliders;
-  size_t index = 0;                  // in PhysicsImpl's body list
-  uint64_t syncedVersion = 0;        // the transform's version when body and transform last agreed
-  bool riding = false;               // its object has a parent, which a write-back may move
+  size_t index = 0;                  // in PhysicsImpl's body lists
+  int ownColliders = 0, belowColliders = 0;  // on its object, on objects below it
   // Settings as last applied.
   RigidbodyType2D type = RigidbodyType2D::Static;
   float mass = 0, linearDrag = 0, angularDrag = 0;
   bool fixedRotation = false, bullet = false;
-  // The pose last written to the transform.
-  b2Vec2 writtenPosition{0, 0};
-  float writtenAngle = 0;
   // A MovePosition / MoveRotation waiting for the next step, and the velocities to restore after it.
   bool movePosition = false, moveRotation = false;
   b2Vec2 moveTarget{0, 0};
@@ -63,16 +60,53 @@ struct BodySlot {
   float savedAngularVelocity = 0;
 };
 
+// What every step reads of a body, side by side with the others' in creation order (parents write
+// back first): its transform's version and the pose last written, and flags for the rare cases.
+struct BodyState {
+  enum Flags : uint8_t {
+    kRigidbody = 1,         // not the static body of a lone collider
+    kRiding = 2,            // its object has a parent, which a write-back may move
+    kSettingsChanged = 4,   // a setting of its Rigidbody2D was written
+    kMoving = 8,            // a MovePosition / MoveRotation waits for the next step
+    kBullet = 16,           // its fast triggers are swept
+    kOwnColliders = 32,     // colliders on its own object (checked through this state)
+    kBelowColliders = 64,   // colliders on objects below it (checked each on their own)
+  };
+  BodySlot* slot = nullptr;  // null once gone (compacted at the next step)
+  b2Body* body = nullptr;
+  GameObject* object = nullptr;
+  uint64_t syncedVersion = 0;  // the transform's version when body and transform last agreed
+  // The pose last written to the transform.
+  b2Vec2 writtenPosition{0, 0};
+  float writtenAngle = 0;
+  // The object's local scale and layer as its own colliders were last fitted to: a root object's
+  // own circles keep their shape whatever its pose, so a turn or a move refits nothing.
+  float ownScaleX = 1, ownScaleY = 1;
+  int8_t ownLayer = 0;
+  uint8_t flags = 0;
+  bool Has(uint8_t f) const { return (flags & f) != 0; }
+};
+
 struct ColliderSlot {
   Collider2D* collider = nullptr;
   BodySlot* body = nullptr;
   b2Fixture* fixture = nullptr;
   size_t index = 0;  // in PhysicsImpl's collider list
-  uint64_t seenVersion = 0;
+  static constexpr size_t kOwn = ~size_t{0};
+  size_t below = kOwn;  // its entry in PhysicsImpl's below list; kOwn on its body's own object
+  bool marked = false;  // a setting or shape was written since it was last applied
   // As last applied.
   ColliderShape shape;
   bool isTrigger = false;
   float friction = 0, bounciness = 0;
+  int layer = 0;
+};
+
+// A collider on an object below its body's: its own transform and layer are checked each step.
+struct BelowState {
+  ColliderSlot* slot = nullptr;  // null once gone (compacted at the next step)
+  GameObject* object = nullptr;
+  uint64_t seenVersion = 0;
   int layer = 0;
 };
 
@@ -106,6 +140,9 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void EnableBody(Rigidbody2D& rb, bool enabled);
   void DestroyBody(Rigidbody2D& rb);
   void Teleport(BodySlot& slot, const b2Vec2& position, float angle);
+  void MoveTo(BodySlot& slot, const b2Vec2* position, const float* angle);
+  // A setting of the body's Rigidbody2D was written: applied at the next step.
+  void MarkSettings(BodySlot& slot) { states_[slot.index].flags |= BodyState::kSettingsChanged; }
   // Box2D updates a pair only while one side is awake and not static, and wakes sleepers by itself
   // for solid touches only: whatever changes a body's pairs outside the step wakes what they concern.
   void WakeAround(BodySlot& slot);
@@ -114,6 +151,8 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void AttachCollider(Collider2D& c);
   void DetachCollider(Collider2D& c);
   void RefreshCollider(ColliderSlot& slot);
+  // A setting or the shape of the collider was written: applied at the next step.
+  void MarkCollider(ColliderSlot& slot);
 
   void SetLayerCollisions(const LayerCollisionMatrix& matrix);
   void SyncTransforms();
@@ -146,6 +185,7 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   static PairKey KeyOf(const Collider2D* a, const Collider2D* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
 
   BodySlot& CreateLoneBody(Collider2D& c);
+  void AddBodyState(std::unique_ptr<BodySlot> slot, const Transform& t, const b2BodyDef& def, uint8_t flags);
   void DestroyBodySlot(BodySlot& slot);
   void BuildFixture(ColliderSlot& slot);
   void DestroyFixture(ColliderSlot& slot);
@@ -155,13 +195,24 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   void ApplyMass(BodySlot& slot);
   void ApplySettings(BodySlot& slot);
   void ComputeGeometry(const ColliderSlot& slot, b2Vec2& center, float& radius) const;
-  bool ColliderChanged(const ColliderSlot& slot) const;
+  // Registers a built fixture's collider with what the steps check of it, and takes it off again.
+  void WatchCollider(ColliderSlot& slot);
+  void UnwatchCollider(ColliderSlot& slot);
+  // Remembers the object's scale and layer, or the collider's version and layer, as now applied.
+  void NoteApplied(ColliderSlot& slot);
   // Whether a collider on its body's own root object keeps its circle: a check without the
   // transform chain's trigonometry. False where it cannot tell (the exact geometry decides then).
   bool RootGeometryUnchanged(const ColliderSlot& slot) const;
   // The body a collider belongs on now.
   BodySlot& BodyFor(ColliderSlot& slot);
-  void PushChanges();
+  // Pushes settings, moved transforms and changed colliders into Box2D; before a step it also
+  // gathers the bodies with moves and the bullets, for BeginMoves and RememberSweepStarts.
+  void PushChanges(bool beforeStep);
+  void PushPose(BodyState& state, const Transform& t, uint64_t version);
+  // Whether a body's own colliders keep their circles after its transform changed.
+  static bool OwnCirclesKept(const BodyState& state, const Transform& t);
+  void QueueOwnColliders(const BodySlot& slot);
+  void RefreshQueued();
   void BeginMoves(float h);
   // Box2D finds a sensor's pairs only where it ends a step: a fast trigger (a piercing shell at
   // several units a step) would jump over a tank. The sweep adds an enter and an exit for every
@@ -178,7 +229,13 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   // Destroyed slots are nulled in place (their lists keep creation order) and compacted here.
   void CompactSlots();
 
-  std::vector<std::unique_ptr<BodySlot>> bodies_;         // creation order: parents write back first; null once gone
+  std::vector<std::unique_ptr<BodySlot>> bodies_;         // creation order, beside states_; null once gone
+  std::vector<BodyState> states_;
+  std::vector<BelowState> below_;
+  size_t deadBelow_ = 0;
+  std::vector<ColliderSlot*> marked_;     // colliders whose settings were written
+  std::vector<ColliderSlot*> refreshes_;  // what the running push refits, in creation order
+  std::vector<BodySlot*> moving_, bullets_;  // gathered by the push before a step
   std::vector<std::unique_ptr<ColliderSlot>> colliders_;  // creation order; null once gone
   size_t deadBodies_ = 0, deadColliders_ = 0;
   std::vector<TriggerPair> touching_;                     // the touching trigger pairs
@@ -198,7 +255,7 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   std::vector<SweepStart> sweeps_;  // the bullet bodies with triggers, at the start of the step
   std::vector<b2Fixture*> crossed_;  // what one sweep crossed
   std::vector<TriggerPair> enterBatch_, stayBatch_, exitBatch_;
-  std::vector<BodySlot*> rewritten_;  // the bodies whose transforms a write-back changed, or may have
+  std::vector<BodyState*> rewritten_;  // the bodies whose transforms a write-back changed, or may have
   bool dispatching_ = false;
 };
 

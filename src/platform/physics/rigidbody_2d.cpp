@@ -31,6 +31,12 @@ detail::BodySlot* Rigidbody2D::Body() const {
 
 void Rigidbody2D::OnCreate() { Body(); }
 
+// Before the body exists there is nothing to mark: it is built from the settings as they are then.
+void Rigidbody2D::SettingChanged() {
+  if (!slot_) return;
+  if (auto* physics = world().FindService<PhysicsWorld>()) physics->impl().MarkSettings(*slot_);
+}
+
 void Rigidbody2D::OnEnable() { PhysicsWorld::Of(world()).impl().EnableBody(*this, true); }
 
 void Rigidbody2D::OnDisable() {
@@ -94,17 +100,13 @@ void Rigidbody2D::SetRotation(float degrees) {
 }
 
 void Rigidbody2D::MovePosition(Vec2 p) {
-  if (auto* s = Body()) {
-    s->movePosition = true;
-    s->moveTarget = ToB2(p);
-  }
+  const b2Vec2 target = ToB2(p);
+  if (auto* s = Body()) PhysicsWorld::Of(world()).impl().MoveTo(*s, &target, nullptr);
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
-  if (auto* s = Body()) {
-    s->moveRotation = true;
-    s->moveAngle = degrees * kDeg2Rad;
-  }
+  const float angle = degrees * kDeg2Rad;
+  if (auto* s = Body()) PhysicsWorld::Of(world()).impl().MoveTo(*s, nullptr, &angle);
 }
 
 }  // namespace zirh

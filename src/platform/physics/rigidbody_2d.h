@@ -3,8 +3,8 @@
 // is written back to the transform after each step. Units: metres, seconds, degrees.
 #pragma once
 
+#include "platform/physics/physics_setting.h"
 #include "platform/scene/component.h"
-#include "platform/scene/field_codec.h"
 #include "platform/scene/math.h"
 #include "platform/scene/type_info.h"
 
@@ -22,12 +22,13 @@ class Rigidbody2D : public Component {
   ZIRH_COMPONENT(Rigidbody2D)
  public:
   // Settings; changes made by writing them take effect at the next physics step.
-  RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
-  float mass = 1;            // kilograms; the colliders spread it by their areas
-  float linearDrag = 0;      // velocity damping per second
-  float angularDrag = 0.05f;
-  bool fixedRotation = false;
-  bool bullet = false;       // continuous collision against other moving bodies (fast shells)
+  PhysicsSetting<Rigidbody2D, RigidbodyType2D> bodyType{*this, RigidbodyType2D::Dynamic};
+  PhysicsSetting<Rigidbody2D, float> mass{*this, 1};  // kilograms; the colliders spread it by their areas
+  PhysicsSetting<Rigidbody2D, float> linearDrag{*this, 0};  // velocity damping per second
+  PhysicsSetting<Rigidbody2D, float> angularDrag{*this, 0.05f};
+  PhysicsSetting<Rigidbody2D, bool> fixedRotation{*this, false};
+  // Continuous collision against other moving bodies (fast shells).
+  PhysicsSetting<Rigidbody2D, bool> bullet{*this, false};
 
   // Metres per second.
   Vec2 velocity() const;
@@ -60,6 +61,8 @@ class Rigidbody2D : public Component {
 
  private:
   friend class detail::PhysicsImpl;
+  template <class Owner, class T> friend class PhysicsSetting;
+  void SettingChanged();
   detail::BodySlot* Body() const;
   detail::BodySlot* slot_ = nullptr;
 };

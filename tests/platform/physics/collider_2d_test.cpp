@@ -1,6 +1,10 @@
 // Colliders: joining the nearest body up the parents, run-time radius, scale, enabled and active states.
 #include "platform/physics/circle_collider_2d.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace zirh::test {
@@ -22,6 +26,12 @@ struct ColliderTest : PhysicsFixture {
     for (auto* c : found) out.push_back(c->gameObject().name);
     return out;
   }
+  bool FoundAt(Vec2 at, const std::string& name) {
+    const std::vector<std::string> found = Names(physics().OverlapCircleAll(at, 0.01f));
+    return std::find(found.begin(), found.end(), name) != found.end();
+  }
+  static CircleCollider2D& Circle(GameObject& o) { return *o.GetComponent<CircleCollider2D>(); }
+  static GameObject& Turret(GameObject& tank) { return tank.transform().Find("Mount/Turret")->gameObject(); }
 };
 
 TEST_F(ColliderTest, ChildColliderJoinsTheNearestBodyUpItsParents) {
@@ -163,6 +173,115 @@ TEST_F(ColliderTest, TriggerFlagChangedAtRunTimeTurnsAContactIntoATriggerPair) {
   Steps(2);
   EXPECT_EQ(CountOf("Post.enter(Ball)"), 1u);
   EXPECT_EQ(CountOf("Post.stay(Ball)"), 2u);
+}
+
+// Each setting of a collider written once it is in the world, and each change of its object that
+// alters its circle, on the body's own object and below it: the circle is refitted at the next step.
+TEST_F(ColliderTest, WrittenShapeAndChangedTransformsRefitTheCircleAtTheNextStep) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& tank)> change;
+    Vec2 probe;  // inside the refitted circle, outside the old one
+    const char* found;
+  };
+  const Case cases[] = {
+      {"radius written", [](GameObject& t) { Circle(t).radius = 1.5f; }, {1.2f, 0}, "Tank"},
+      {"offset written", [](GameObject& t) { Circle(t).offset = Vec2{-2, 0}; }, {-2, 0}, "Tank"},
+      {"object scaled", [](GameObject& t) { t.transform().SetLocalScale({3, 3, 1}); }, {1.2f, 0}, "Tank"},
+      {"object turned and scaled in one frame",
+       [](GameObject& t) {
+         t.transform().SetRotation(30);
+         t.transform().SetLocalScale({1, 3, 1});
+       },
+       {0, -1.2f}, "Tank"},
+      {"child moved in its parent", [](GameObject& t) { t.transform().Find("Mount")->SetLocalPosition({0, -3, 0}); }, {0, -2}, "Turret"},
+      {"child scaled", [](GameObject& t) { Turret(t).transform().SetLocalScale({4, 4, 1}); }, {0, 5.9f}, "Turret"},
+      {"child's radius written", [](GameObject& t) { Circle(Turret(t)).radius = 1; }, {0, 2.9f}, "Turret"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeWorld();
+    GameObject& tank = Spawn("Tank", {0, 0}, "Tank");
+    // Turned by its transform every step, as the AI turns its tanks.
+    for (int i = 1; i <= 3; ++i) {
+      tank.transform().SetRotation(0.001f * i);
+      Steps(1);
+    }
+    ASSERT_FALSE(FoundAt(c.probe, c.found));
+    c.change(tank);
+    Steps(1);
+    EXPECT_TRUE(FoundAt(c.probe, c.found));
+  }
+
+  // Written and switched off before the step: nothing is left to refit once it is gone.
+  MakeWorld();
+  GameObject& tank = Spawn("Tank", {0, 0}, "Tank");
+  Circle(tank).radius = 2;
+  Circle(tank).SetEnabled(false);
+  Steps(1);
+  EXPECT_FALSE(FoundAt({1.5f, 0}, "Tank"));
+}
+
+// The trigger flag and the layer of a body's collider, changed once it is in the world.
+TEST_F(ColliderTest, TriggerFlagAndLayerOfABodysColliderTakeEffectAtTheNextStep) {
+  struct Case {
+    const char* name;
+    std::function<void(ColliderTest& t, GameObject& tank)> change;
+    const char* heard;
+    const char* silent;
+  };
+  const Case cases[] = {
+      {"its layer changed to one the zone meets", [](ColliderTest&, GameObject& t) { t.layer = 0; }, "Hidden.enter(Tank)", nullptr},
+      {"made a trigger, a post built over it",
+       [](ColliderTest& f, GameObject& t) {
+         Circle(t).isTrigger = true;
+         f.Spawn("Post", {0.6f, 0}, "Post");
+       },
+       "Tank.enter(Post)", "Tank.collision(Post)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Events().clear();
+    MakeWorld();
+    physics().IgnoreLayerCollision(8, 9);
+    GameObject& tank = Spawn("Tank", {0, 0}, "Tank");
+    tank.layer = 8;
+    Spawn("Zone", {0, 0}, "Hidden").layer = 9;
+    Steps(3);
+    ASSERT_EQ(CountOf("Hidden.enter(Tank)"), 0u);
+    c.change(*this, tank);
+    Steps(2);
+    EXPECT_EQ(CountOf(c.heard), 1u);
+    if (c.silent) {
+      EXPECT_EQ(CountOf(c.silent), 0u);
+    }
+  }
+}
+
+// Friction and bounciness written on a ball in the world: a glancing hit on a post spins it only
+// with friction, and it comes off the post only when bouncy.
+TEST_F(ColliderTest, WrittenFrictionAndBouncinessShapeTheNextContact) {
+  struct Case {
+    float friction, bounciness;
+    bool spins, bounces;
+  };
+  const Case cases[] = {{0.4f, 0, true, false}, {0, 0, false, false}, {0.4f, 1, true, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "friction " << c.friction << " bounciness " << c.bounciness);
+    Events().clear();
+    MakeWorld();
+    Spawn("Post", {0, 0}, "Post");
+    GameObject& ball = Spawn("Ball", {-3, 0.5f}, "Ball");
+    Steps(1);
+    Circle(ball).friction = c.friction;
+    Circle(ball).bounciness = c.bounciness;
+    auto* rb = ball.GetComponent<Rigidbody2D>();
+    rb->SetVelocity({10, 0});
+    ASSERT_TRUE(StepUntil("Ball.collision(Post)"));
+    Steps(1);
+    EXPECT_EQ(std::fabs(rb->angularVelocity()) > 1, c.spins) << rb->angularVelocity();
+    EXPECT_EQ(rb->velocity().x < -1, c.bounces) << rb->velocity().x;
+  }
 }
 
 }  // namespace zirh::test

@@ -129,6 +129,15 @@ TEST_F(RigidbodyTest, SettingsWrittenAtRunTimeTakeEffectAtTheNextStep) {
   Steps(1);
   rb->AddTorque(5, ForceMode2D::Impulse);
   EXPECT_EQ(rb->angularVelocity(), 0);
+  rb->fixedRotation = false;  // a change of the flag stops the turn: spun after it
+  Steps(1);
+  rb->linearDrag = 1;
+  rb->angularDrag = 2;
+  rb->SetVelocity({1, 0});
+  rb->SetAngularVelocity(90);
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().x, 1 / (1 + h), 1e-5f);
+  EXPECT_NEAR(rb->angularVelocity(), 90 / (1 + 2 * h), 1e-3f);
 }
 
 // Box2D sweeps a moving body against static ones always, against moving ones only for bullets.
