@@ -1,6 +1,8 @@
 // PhysicsImpl: the Box2D side of PhysicsWorld, internal to platform/physics (it includes Box2D;
 // game code includes only the public headers). It owns the b2World, one slot per body and per
-// collider, and the contacts recorded during a step until they are dispatched after it.
+// collider, the packed states a step reads of them, and the contacts recorded during a step until
+// they are dispatched after it. Written settings mark their slot; a step reads nothing else of a
+// component.
 #pragma once
 
 #include <cstdint>
@@ -212,6 +214,7 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   // Whether a body's own colliders keep their circles after its transform changed.
   static bool OwnCirclesKept(const BodyState& state, const Transform& t);
   void QueueOwnColliders(const BodySlot& slot);
+  // Refits the colliders the push queued.
   void RefreshQueued();
   void BeginMoves(float h);
   // Box2D finds a sensor's pairs only where it ends a step: a fast trigger (a piercing shell at
