@@ -189,6 +189,7 @@ void PlayerController::Update() {
   SendChatOnReturn();
   RunDownBossHealth(t);
   FloatCanvas();
+  FloatDropText();
   ShowEmote();
   FollowCarriedTurret();
   RequestDropEnd();
@@ -287,6 +288,13 @@ void PlayerController::ShowCanvas(bool shown) {
 
 void PlayerController::FloatCanvas() {
   if (playerCanvas) playerCanvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
+}
+
+// The nametag is the canvas's top line, about 0.5 above its centre; the text clears it.
+Vec3 PlayerController::DropTextPlace() const { return transform().position() + canvasOffset + Vec3{0, 0.85f, 0}; }
+
+void PlayerController::FloatDropText() {
+  if (dropText_) dropText_->transform().SetPositionAndRotation(DropTextPlace(), 0);
 }
 
 void PlayerController::ShowEmote() {
