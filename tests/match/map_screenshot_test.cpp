@@ -11,6 +11,8 @@
 #include "match/killfeed.h"
 #include "platform/net/room_service.h"
 #include "platform/render/canvas.h"
+#include "platform/render/painter.h"
+#include "platform/render/renderer.h"
 #include "platform/render/rect_transform.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/render/camera.h"
@@ -220,6 +222,40 @@ TEST_F(HudTest, ChatLiesClearOfTheControls) {
   GameObject* tail = world->Find("DontDestroy/PlayerCanvas/Chat/TinyChat");
   ASSERT_NE(tail, nullptr);
   ExpectNoControlOver(*tail);
+}
+
+// The match's own pop-ups keep their words on their panels: every map's mission, the results
+// and a level-up, each measured as it is drawn against the panel it sits on.
+TEST_F(HudTest, MatchPopUpTextsStayOnTheirPanels) {
+  GameManager* gm = GameManager::Instance(*world);
+  ASSERT_NE(gm, nullptr);
+  const CanvasMapping toScreen = world->Find("DontDestroy/PlayerCanvas")->GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  Painter* painter = Renderer::Of(*world).painter();
+  ASSERT_NE(painter, nullptr);
+  auto expectOnPanel = [&](GameObject& panel, const std::string& what) {
+    SCOPED_TRACE(what);
+    panel.SetActive(true);
+    Frame();
+    Text* text = panel.GetComponentInChildren<Text>();
+    ASSERT_NE(text, nullptr);
+    const ScreenRect card = toScreen.ToScreen(panel.GetComponent<RectTransform>()->rect());
+    const ScreenRect box = toScreen.ToScreen(text->GetComponent<RectTransform>()->rect());
+    EXPECT_TRUE(box.x >= card.x && box.x + box.w <= card.x + card.w) << "the text's box runs past its panel";
+    const Vec2 drawn = painter->MeasureText(text->Block(toScreen.pixelsPerUnit.y), box.w);
+    EXPECT_LE(drawn.x, box.w + 1) << "'" << text->text << "' is wider than its box";
+    EXPECT_LE(drawn.y, card.h) << "'" << text->text << "' is taller than its panel";
+    panel.SetActive(false);
+  };
+  for (std::string_view map : Scenes::Maps) {
+    gm->MissionPopUpText->text = "<color=#00C0FF>Görev</color>\n" + std::string(GameManager::MissionText(map));
+    expectOnPanel(*gm->MissionPopUp, std::string(map));
+  }
+  gm->LevelUpPopUpText->text = "Seviye Atladın!\n( <color=#FFC000>12</color> )\nÖdül: <color=#00C0FF>$1000</color>";
+  expectOnPanel(*gm->LevelUpPopUp, "level up");
+  for (GameObject* result : {gm->WinPopUp.get(), gm->OfflineWinPopUp.get(), gm->LosePopUp.get()}) {
+    ASSERT_NE(result, nullptr);
+    expectOnPanel(*result, result->name);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),
