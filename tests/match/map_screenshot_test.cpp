@@ -20,6 +20,7 @@
 #include "platform/widgets/event_system.h"
 #include "platform/widgets/selectable.h"
 #include "platform/widgets/text.h"
+#include "player/gamepad.h"
 #include "player/player_controller.h"
 #include "player/player_manager.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -256,6 +257,48 @@ TEST_F(HudTest, MatchPopUpTextsStayOnTheirPanels) {
     ASSERT_NE(result, nullptr);
     expectOnPanel(*result, result->name);
   }
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The mission shows while the match begins: it hides none of the controls, the killfeed's rows
+// or the tank's name and bars in the middle of the screen.
+TEST_F(HudTest, MissionLiesClearOfTheControlsTheKillfeedAndTheTank) {
+  GameManager* gm = GameManager::Instance(*world);
+  ASSERT_NE(gm, nullptr);
+  std::vector<Killfeed*> rows;
+  for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Müttefik Tank", "Player Bullet", "Düşman Tankı"));
+  gm->MissionPopUp->SetActive(true);
+  Frame();
+  Shot(window, "Mission");
+  ExpectNoControlOver(*gm->MissionPopUp);
+  const CanvasMapping toScreen = world->Find("DontDestroy/PlayerCanvas")->GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  const ScreenRect panel = toScreen.ToScreen(gm->MissionPopUp->GetComponent<RectTransform>()->rect());
+  // A drop taken in the first seconds shows its end button beside the fire controls.
+  Gamepad* pad = Gamepad::Instance(*world);
+  ASSERT_TRUE(pad && pad->stopDropButton);
+  pad->ShowStopDrop(true);
+  Canvas* padCanvas = nullptr;
+  for (Transform* t = &pad->stopDropButton->transform(); t && !padCanvas; t = t->parent()) padCanvas = t->gameObject().GetComponent<Canvas>();
+  ASSERT_NE(padCanvas, nullptr);
+  padCanvas->Layout({1280, 720});
+  EXPECT_FALSE(Overlap(panel, padCanvas->ScreenMapping({1280, 720}).ToScreen(pad->stopDropButton->GetComponent<RectTransform>()->rect())))
+      << "the drop's end button over the mission";
+  for (Killfeed* row : rows) {
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(Overlap(panel, toScreen.ToScreen(row->GetComponent<RectTransform>()->rect()))) << "a killfeed row over the mission";
+  }
+  PlayerController* tank = nullptr;
+  for (GameObject* o : world->RootObjects())
+    if (auto* c = o->GetComponent<PlayerController>(); c && c->PV && c->PV->IsMine()) tank = c;
+  ASSERT_TRUE(tank && tank->playerCamera && tank->playerCanvas);
+  Canvas& own = *tank->playerCanvas->gameObject().GetComponent<Canvas>();
+  own.Layout({1280, 720});
+  const CanvasMapping overTank = own.WorldMapping(*tank->playerCamera, {1280, 720});
+  for (const UiNode& node : own.nodes())
+    EXPECT_FALSE(Overlap(panel, overTank.ToScreen(node.rect))) << node.object->name << " of the tank under the mission";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),
