@@ -110,8 +110,9 @@ TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
 
   for (int i = 0; i < 40; ++i) Frame();
   int panel = 0, light = 0;
-  for (int y = 160; y < 272; y += 2)
-    for (int x = 330; x < 950; x += 2) {
+  // Low in the middle, between the pad and the fire controls.
+  for (int y = 445; y < 565; y += 2)
+    for (int x = 390; x < 890; x += 2) {
       Color c = window.ReadPixel(x, y);
       panel += c.r + c.g + c.b < 1.0f;
       light += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
