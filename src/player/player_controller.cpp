@@ -300,7 +300,8 @@ void PlayerController::FloatDropText() {
 void PlayerController::ShowEmote() {
   if (!gamepad) return;
   auto& room = RoomService::Of(world());
-  const Vec3 above = transform().position() + Vec3{0, 1.2f, 0};
+  // The bubble stands over the nametag, which would show through it as a second line.
+  const Vec3 above = transform().position() + canvasOffset + Vec3{0, 0.95f, 0};
   if (!gamepad->isVisible && emote) {
     room.Destroy(emote.get());
     emote.Reset();
