@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "backend/backend.h"
@@ -27,9 +28,31 @@ sigset_t BlockStopSignals() {
   return signals;
 }
 
+// Why the SQLite store under a data directory cannot be checked, or empty when it can. A check
+// never creates the directory or the database: an empty one made on the spot would pass as sound.
+std::string MissingSqliteStore(const std::filesystem::path& dir, const std::filesystem::path& database) {
+  const std::string fix = "pass the --data-dir the server runs with (or set ZIRH_DATA_DIR)";
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec))
+    return "the data directory " + dir.string() + " does not exist: " + fix;
+  if (!std::filesystem::is_directory(dir, ec))
+    return "the data directory " + dir.string() + " is not a directory: " + fix;
+  if (!std::filesystem::exists(database, ec))
+    return "there is no database in " + dir.string() + " (" + database.filename().string() +
+           " is missing; the server makes it when it first starts): " + fix;
+  return {};
+}
+
 int CheckStore(const zirh::server::BackendConfig& config) {
   zirh::server::StoreConfig storeConfig = config.store;
-  if (storeConfig.engine == "sqlite") storeConfig.sqlitePath = config.ResolvedDataDir() + "/zirh.sqlite3";
+  if (storeConfig.engine == "sqlite") {
+    const std::filesystem::path dir = config.ResolvedDataDir();
+    storeConfig.sqlitePath = (dir / "zirh.sqlite3").string();
+    if (std::string missing = MissingSqliteStore(dir, storeConfig.sqlitePath); !missing.empty()) {
+      std::fprintf(stderr, "zirh-server: cannot check the store: %s\n", missing.c_str());
+      return 1;
+    }
+  }
   std::string error;
   auto store = zirh::server::Store::Open(storeConfig, error);
   if (!store) {

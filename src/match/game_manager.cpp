@@ -513,11 +513,18 @@ std::string_view GameManager::MissionText(std::string_view scene) {
 Sequence GameManager::AnnounceMission() {
   missionAnnounced = true;
   co_await Wait(1);
-  if (MissionPopUp) MissionPopUp->SetActive(true);
   if (MissionPopUpText)
     MissionPopUpText->text = "<color=#00C0FF>Görev</color>\n" + std::string(MissionText(world().activeSceneName()));
-  co_await Wait(8);
+  // The panel would cover the open chat: it steps aside while the chat is open and comes back
+  // after it only if its 8 seconds have not run out meanwhile.
+  const double until = world().clock().time() + 8;
+  while (world().clock().time() < until) {
+    if (MissionPopUp) MissionPopUp->SetActive(!ChatShown());
+    co_await NextFrame();
+  }
   if (MissionPopUp) MissionPopUp->SetActive(false);
 }
+
+bool GameManager::ChatShown() const { return chat ? chat->activeSelf() : chatOpen; }
 
 }  // namespace zirh

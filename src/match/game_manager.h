@@ -89,8 +89,10 @@ class GameManager : public Component, public RoomCallbacks {
   int GetLevel(int xp) const;
   // The mission text of a map, empty for maps without one.
   static std::string_view MissionText(std::string_view scene);
-  // Shows the active map's mission for 8 seconds after a second.
+  // Shows the active map's mission for 8 seconds after a second, out of the open chat's way.
   Sequence AnnounceMission();
+  // The chat window is open on this machine.
+  bool ChatShown() const;
 
   // Shows or hides the chat window; bound to the chat button.
   void ToggleChat();

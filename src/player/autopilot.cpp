@@ -76,7 +76,7 @@ Autopilot::~Autopilot() = default;
 
 void Autopilot::OnFirstFrame() {
   tank_ = GetComponent<PlayerController>();
-  pad_ = Gamepad::Instance(world());
+  pad_ = Ref<Gamepad>(Gamepad::Instance(world()));
   if (!tank_ || !pad_) {
     world().log().Error("autopilot: the tank has no {}; it cannot drive", tank_ ? "on-screen pad" : "PlayerController");
     return;

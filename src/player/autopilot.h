@@ -67,7 +67,9 @@ class Autopilot : public Component {
   bool Unstick(Vec2 here, float dt);
 
   PlayerController* tank_ = nullptr;
-  Gamepad* pad_ = nullptr;
+  // The pad lives in the match's persistent root, which goes a frame before the map when the
+  // match ends: a weak reference, read as gone then.
+  Ref<Gamepad> pad_;
   std::shared_ptr<NavGrid> grid_;
   std::vector<Vec2> path_;
   Vec2 pathGoal_;

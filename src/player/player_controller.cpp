@@ -189,6 +189,7 @@ void PlayerController::Update() {
   SendChatOnReturn();
   RunDownBossHealth(t);
   FloatCanvas();
+  FloatDropText();
   ShowEmote();
   FollowCarriedTurret();
   RequestDropEnd();
@@ -289,10 +290,18 @@ void PlayerController::FloatCanvas() {
   if (playerCanvas) playerCanvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
 }
 
+// The nametag is the canvas's top line, about 0.5 above its centre; the text clears it.
+Vec3 PlayerController::DropTextPlace() const { return transform().position() + canvasOffset + Vec3{0, 0.85f, 0}; }
+
+void PlayerController::FloatDropText() {
+  if (dropText_) dropText_->transform().SetPositionAndRotation(DropTextPlace(), 0);
+}
+
 void PlayerController::ShowEmote() {
   if (!gamepad) return;
   auto& room = RoomService::Of(world());
-  const Vec3 above = transform().position() + Vec3{0, 1.2f, 0};
+  // The bubble stands over the nametag, which would show through it as a second line.
+  const Vec3 above = transform().position() + canvasOffset + Vec3{0, 0.95f, 0};
   if (!gamepad->isVisible && emote) {
     room.Destroy(emote.get());
     emote.Reset();

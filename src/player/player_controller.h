@@ -199,6 +199,10 @@ class PlayerController : public Shooter, public DamageableUnit<PlayerController>
   void SendChatOnReturn();
   void RunDownBossHealth(float t);
   void FloatCanvas();
+  // A drop's text floats over the nametag and follows the tank while it lasts.
+  Vec3 DropTextPlace() const;
+  void FloatDropText();
+  Ref<GameObject> dropText_;
   void ShowEmote();
   void FollowCarriedTurret();
   void RequestDropEnd();

@@ -54,12 +54,13 @@ void PlayerController::PickUpDrop(GameObject& crate) {
   randomDrop = drops[static_cast<size_t>(k)];
   auto& room = RoomService::Of(world());
   world().Trace({{"event", "drop"}, {"kind", randomDrop}, {"seconds", DropTime(dropTimes, randomDrop)}});
+  // The text goes over the tank that took the crate, clear of its nametag and bars.
   if (randomDrop == DropKinds::Missile) {
     StartSequence(TempMissiles());
-    room.Instantiate(std::string(Templates::DropTextMissile), crate.transform().position(), 0);
+    dropText_ = Ref<GameObject>(room.Instantiate(std::string(Templates::DropTextMissile), DropTextPlace(), 0));
   } else if (randomDrop == DropKinds::Penetrator) {
     StartSequence(TempPenetrators());
-    room.Instantiate(std::string(Templates::DropTextPenetrator), crate.transform().position(), 0);
+    dropText_ = Ref<GameObject>(room.Instantiate(std::string(Templates::DropTextPenetrator), DropTextPlace(), 0));
   } else {
     StartVehicleOrTurret(randomDrop);
   }
@@ -287,8 +288,12 @@ Sequence PlayerController::StopTurretDrop(Ref<GameObject> /*turret: the one carr
 }
 
 void PlayerController::FollowCarriedTurret() {
-  if (isUsingAutoTurret && drop && randomDrop == DropKinds::AutoTurret)
-    drop->transform().SetPositionAndRotation(transform().position(), transform().rotation());
+  if (!isUsingAutoTurret || !drop || randomDrop != DropKinds::AutoTurret) return;
+  drop->transform().SetPositionAndRotation(transform().position(), transform().rotation());
+  // The turret's own bar would turn with the tank and lie over the tank's bars: it rides
+  // upright under the tank until the turret is planted.
+  if (auto* turret = drop->GetComponent<AllyTurret>(); turret && turret->canvas)
+    turret->canvas->SetPositionAndRotation(transform().position() + Vec3{0, -0.9f, 0}, 0);
 }
 
 void PlayerController::SetTurretDown() {

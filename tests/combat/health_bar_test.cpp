@@ -2,6 +2,10 @@
 #include "combat/health_bar.h"
 
 #include "game/game_fixture.h"
+#include "platform/net/room_service.h"
+#include "platform/render/rect_transform.h"
+#include "platform/render/sprite_library.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/widgets/slider.h"
 
 namespace zirh::test {
@@ -48,6 +52,31 @@ TEST_F(HealthBarTest, SetMaxHealthFillsTheBar) {
   bar->SetMaxHealth(7);
   EXPECT_FLOAT_EQ(bar->slider->maxValue, 7);
   EXPECT_FLOAT_EQ(bar->slider->value, 7);
+}
+
+// A bar over a unit keeps clear of its body whichever way it faces: its lower edge stands above
+// the corners of the turned body, so neither a boss's guns nor its tracks cross it.
+TEST_F(GameFixture, EveryUnitsBarClearsItsBodyInAnyHeading) {
+  Start();
+  auto sprites = SpriteLibrary::ForContent(ZIRH_SOURCE_DIR "/content");
+  for (const char* unit : {"Tank-Blue", "Ally Tank", "Lvl 1 Enemy", "Patrol Enemy", "Boss Enemy"}) {
+    SCOPED_TRACE(unit);
+    GameObject& o = *RoomService::Of(*world).Instantiate(unit, {0, 0, 0}, 0);
+    world->Frame(0.02f);
+    auto* bar = o.GetComponentInChildren<HealthBar>();
+    auto* body = o.transform().Find("Body")->gameObject().GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(bar && body);
+    const SpritePicture* picture = sprites->Find(body->sprite.name);
+    ASSERT_NE(picture, nullptr);
+    const Vec3 bodyScale = body->transform().lossyScale();
+    const float corner = 0.5f * std::hypot(picture->size.x * bodyScale.x, picture->size.y * bodyScale.y);
+    const auto* rect = bar->GetComponent<RectTransform>();
+    const Transform& canvas = *bar->transform().parent();
+    const float barBottom = canvas.position().y - o.transform().position().y +
+                            (rect->anchoredPosition.y - rect->sizeDelta.y / 2) * canvas.lossyScale().y;
+    EXPECT_GT(barBottom, corner) << "the bar's lower edge against the body's farthest corner";
+    world->Destroy(o);
+  }
 }
 
 }  // namespace zirh::test

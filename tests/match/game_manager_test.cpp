@@ -76,6 +76,25 @@ TEST_F(GameFixture, EveryMapAnnouncesItsMissionAsTheMatchStarts) {
   }
 }
 
+TEST_F(GameFixture, MissionStepsAsideForTheOpenChatAndReturnsOnlyWithinItsTime) {
+  Start("War");
+  world->RunFor(1.5);
+  GameObject& panel = *gm()->MissionPopUp;
+  ASSERT_TRUE(panel.activeSelf());
+  gm()->ToggleChat();
+  world->RunFor(0.1);
+  EXPECT_FALSE(panel.activeSelf()) << "the mission covered the open chat's lines and its close button";
+  world->RunFor(2);
+  gm()->ToggleChat();
+  world->RunFor(0.1);
+  EXPECT_TRUE(panel.activeSelf()) << "closed early, the chat gives the mission back its remaining seconds";
+  gm()->ToggleChat();
+  world->RunFor(7);  // past the mission's 8 seconds, behind the chat
+  gm()->ToggleChat();
+  world->RunFor(0.1);
+  EXPECT_FALSE(panel.activeSelf()) << "a mission whose time ran out behind the chat stays away";
+}
+
 TEST_F(GameFixture, ClosingTheMatchTutorialDoesNotRepeatTheMission) {
   Start("War");
   world->RunFor(1.5);

@@ -11,6 +11,8 @@
 #include "match/killfeed.h"
 #include "platform/net/room_service.h"
 #include "platform/render/canvas.h"
+#include "platform/render/painter.h"
+#include "platform/render/renderer.h"
 #include "platform/render/rect_transform.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/render/camera.h"
@@ -18,6 +20,7 @@
 #include "platform/widgets/event_system.h"
 #include "platform/widgets/selectable.h"
 #include "platform/widgets/text.h"
+#include "player/gamepad.h"
 #include "player/player_controller.h"
 #include "player/player_manager.h"
 #include "vocabulary/combat_vocabulary.h"
@@ -107,8 +110,9 @@ TEST_P(MapScreenshotTest, GroundHasTextureAndTerrainWithTheHudOverIt) {
 
   for (int i = 0; i < 40; ++i) Frame();
   int panel = 0, light = 0;
-  for (int y = 160; y < 272; y += 2)
-    for (int x = 330; x < 950; x += 2) {
+  // Low in the middle, between the pad and the fire controls.
+  for (int y = 445; y < 565; y += 2)
+    for (int x = 390; x < 890; x += 2) {
       Color c = window.ReadPixel(x, y);
       panel += c.r + c.g + c.b < 1.0f;
       light += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
@@ -220,6 +224,82 @@ TEST_F(HudTest, ChatLiesClearOfTheControls) {
   GameObject* tail = world->Find("DontDestroy/PlayerCanvas/Chat/TinyChat");
   ASSERT_NE(tail, nullptr);
   ExpectNoControlOver(*tail);
+}
+
+// The match's own pop-ups keep their words on their panels: every map's mission, the results
+// and a level-up, each measured as it is drawn against the panel it sits on.
+TEST_F(HudTest, MatchPopUpTextsStayOnTheirPanels) {
+  GameManager* gm = GameManager::Instance(*world);
+  ASSERT_NE(gm, nullptr);
+  const CanvasMapping toScreen = world->Find("DontDestroy/PlayerCanvas")->GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  Painter* painter = Renderer::Of(*world).painter();
+  ASSERT_NE(painter, nullptr);
+  auto expectOnPanel = [&](GameObject& panel, const std::string& what) {
+    SCOPED_TRACE(what);
+    panel.SetActive(true);
+    Frame();
+    Text* text = panel.GetComponentInChildren<Text>();
+    ASSERT_NE(text, nullptr);
+    const ScreenRect card = toScreen.ToScreen(panel.GetComponent<RectTransform>()->rect());
+    const ScreenRect box = toScreen.ToScreen(text->GetComponent<RectTransform>()->rect());
+    EXPECT_TRUE(box.x >= card.x && box.x + box.w <= card.x + card.w) << "the text's box runs past its panel";
+    const Vec2 drawn = painter->MeasureText(text->Block(toScreen.pixelsPerUnit.y), box.w);
+    EXPECT_LE(drawn.x, box.w + 1) << "'" << text->text << "' is wider than its box";
+    EXPECT_LE(drawn.y, card.h) << "'" << text->text << "' is taller than its panel";
+    panel.SetActive(false);
+  };
+  for (std::string_view map : Scenes::Maps) {
+    gm->MissionPopUpText->text = "<color=#00C0FF>Görev</color>\n" + std::string(GameManager::MissionText(map));
+    expectOnPanel(*gm->MissionPopUp, std::string(map));
+  }
+  gm->LevelUpPopUpText->text = "Seviye Atladın!\n( <color=#FFC000>12</color> )\nÖdül: <color=#00C0FF>$1000</color>";
+  expectOnPanel(*gm->LevelUpPopUp, "level up");
+  for (GameObject* result : {gm->WinPopUp.get(), gm->OfflineWinPopUp.get(), gm->LosePopUp.get()}) {
+    ASSERT_NE(result, nullptr);
+    expectOnPanel(*result, result->name);
+  }
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The mission shows while the match begins: it hides none of the controls, the killfeed's rows
+// or the tank's name and bars in the middle of the screen.
+TEST_F(HudTest, MissionLiesClearOfTheControlsTheKillfeedAndTheTank) {
+  GameManager* gm = GameManager::Instance(*world);
+  ASSERT_NE(gm, nullptr);
+  std::vector<Killfeed*> rows;
+  for (int i = 0; i < 6; ++i) rows.push_back(Killfeed::Announce(*world, "Müttefik Tank", "Player Bullet", "Düşman Tankı"));
+  gm->MissionPopUp->SetActive(true);
+  Frame();
+  Shot(window, "Mission");
+  ExpectNoControlOver(*gm->MissionPopUp);
+  const CanvasMapping toScreen = world->Find("DontDestroy/PlayerCanvas")->GetComponent<Canvas>()->ScreenMapping({1280, 720});
+  const ScreenRect panel = toScreen.ToScreen(gm->MissionPopUp->GetComponent<RectTransform>()->rect());
+  // A drop taken in the first seconds shows its end button beside the fire controls.
+  Gamepad* pad = Gamepad::Instance(*world);
+  ASSERT_TRUE(pad && pad->stopDropButton);
+  pad->ShowStopDrop(true);
+  Canvas* padCanvas = nullptr;
+  for (Transform* t = &pad->stopDropButton->transform(); t && !padCanvas; t = t->parent()) padCanvas = t->gameObject().GetComponent<Canvas>();
+  ASSERT_NE(padCanvas, nullptr);
+  padCanvas->Layout({1280, 720});
+  EXPECT_FALSE(Overlap(panel, padCanvas->ScreenMapping({1280, 720}).ToScreen(pad->stopDropButton->GetComponent<RectTransform>()->rect())))
+      << "the drop's end button over the mission";
+  for (Killfeed* row : rows) {
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(Overlap(panel, toScreen.ToScreen(row->GetComponent<RectTransform>()->rect()))) << "a killfeed row over the mission";
+  }
+  PlayerController* tank = nullptr;
+  for (GameObject* o : world->RootObjects())
+    if (auto* c = o->GetComponent<PlayerController>(); c && c->PV && c->PV->IsMine()) tank = c;
+  ASSERT_TRUE(tank && tank->playerCamera && tank->playerCanvas);
+  Canvas& own = *tank->playerCanvas->gameObject().GetComponent<Canvas>();
+  own.Layout({1280, 720});
+  const CanvasMapping overTank = own.WorldMapping(*tank->playerCamera, {1280, 720});
+  for (const UiNode& node : own.nodes())
+    EXPECT_FALSE(Overlap(panel, overTank.ToScreen(node.rect))) << node.object->name << " of the tank under the mission";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapScreenshotTest, ::testing::ValuesIn(Scenes::Maps),

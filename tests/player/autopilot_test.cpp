@@ -4,6 +4,7 @@
 
 #include "ai/ally_turret.h"
 #include "game/game_fixture.h"
+#include "player/gamepad.h"
 #include "player/player_controller.h"
 
 namespace zirh::test {
@@ -29,6 +30,15 @@ struct AutopilotTest : GameFixture {
     return out;
   }
 };
+
+TEST_F(AutopilotTest, TheMatchsRootGoingFirstLeavesItIdleNotOnAFreedPad) {
+  // Leaving a match destroys the persistent root with the pad a frame before the map's tank.
+  Play("Boss");
+  world->Destroy(world->Find("DontDestroy"));
+  world->RunFor(0.1);
+  EXPECT_EQ(Gamepad::Instance(*world), nullptr);
+  EXPECT_NE(tank->GetComponent<Autopilot>(), nullptr) << "the tank stays, idle, until the map goes";
+}
 
 TEST_F(AutopilotTest, AHurtTankMakesForRepairsBeforeTheEnemy) {
   Play("War");

@@ -2,6 +2,7 @@
 // emotes and the mission announcement; firing, the magazine and reload.
 #include "player/player_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/ally_tank.h"
@@ -10,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
@@ -254,8 +256,18 @@ TEST_F(PlayerControllerTest, EmoteBubbleIsSpawnedAboveTheTankFollowsItAndGoes) {
   EXPECT_EQ(tank->emote->transform().parent(), nullptr);
   pad()->Up();
   world->RunFor(1);
-  Vec3 above = tank->transform().position() + Vec3{0, 1.2f, 0};
-  EXPECT_NEAR(Distance(tank->emote->transform().position(), above), 0, 1e-4);
+  // Above the tank as it drives on, over its nametag: the name would read through the bubble.
+  const Vec3 bubble = tank->emote->transform().position();
+  EXPECT_NEAR(bubble.x, tank->transform().position().x, 1e-4);
+  Canvas& card = *tank->emote->transform().Find("Bubble")->gameObject().GetComponent<Canvas>();
+  Canvas& own = *tank->playerCanvas->gameObject().GetComponent<Canvas>();
+  for (Canvas* c : {&card, &own}) c->Layout({1280, 720});
+  const ScreenRect cardRect = card.WorldMapping(*tank->playerCamera, {1280, 720}).ToScreen(card.rootRect());
+  const auto tag = std::find_if(own.nodes().begin(), own.nodes().end(),
+                                [&](const UiNode& n) { return n.object == &tank->nametagText->gameObject(); });
+  ASSERT_NE(tag, own.nodes().end());
+  const ScreenRect tagRect = own.WorldMapping(*tank->playerCamera, {1280, 720}).ToScreen(tag->rect);
+  EXPECT_LE(cardRect.y + cardRect.h, tagRect.y) << "the bubble's lower edge comes down over the nametag";
   world->RunFor(1.6);
   EXPECT_FALSE(tank->emote);
   EXPECT_EQ(Spawns("EmoteHello").size(), 1u);
@@ -554,7 +566,9 @@ TEST_F(PlayerControllerRoomTest, EachPadDrivesOnlyItsOwnTankAndEveryoneSeesTheEm
     if (auto* view = o->GetComponent<NetworkView>(); view && view->viewId == ownOnA->emote->GetComponent<NetworkView>()->viewId)
       bubbleOnB = o;
   ASSERT_NE(bubbleOnB, nullptr);
-  EXPECT_LT(Distance(bubbleOnB->transform().position(), copyOfAOnB->transform().position() + Vec3{0, 1.2f, 0}), 0.05f);
+  // Where A's machine holds it, over A's tank.
+  EXPECT_LT(Distance(bubbleOnB->transform().position(), ownOnA->emote->transform().position()), 0.05f);
+  EXPECT_NEAR(bubbleOnB->transform().position().x, copyOfAOnB->transform().position().x, 0.05f);
   EXPECT_FALSE(ownOnB->emote);  // B's tank shows nothing of A's pad
   RunFor(2.5);
   EXPECT_FALSE(ownOnA->emote);

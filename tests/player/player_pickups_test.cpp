@@ -1,5 +1,6 @@
 // The player's tank and what it touches: health pick-ups and mines (once each, removed through the
 // machine allowed to), bushes, drop crates and their timed weapons and vehicles.
+#include "ai/ally_turret.h"
 #include "ai/land.h"
 #include "combat/health_bar.h"
 #include "game/game_fixture.h"
@@ -8,6 +9,8 @@
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/graphic.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/selectable.h"
@@ -156,6 +159,69 @@ TEST_F(PickupsTest, WeaponDropsLastTheirTimeOrEndWithX) {
   EXPECT_EQ(CountSpawns(trace, "PlayerBullet"), 1);
   EXPECT_EQ(CountSpawns(trace, "Penetrator"), 0);
   ExpectNoErrors();
+}
+
+// The screen rectangles of a world canvas's drawn parts, seen through the tank's camera.
+std::vector<ScreenRect> DrawnParts(Canvas& canvas, const Camera& camera) {
+  const Vec2 screen{1280, 720};
+  canvas.Layout(screen);
+  const CanvasMapping mapping = canvas.WorldMapping(camera, screen);
+  std::vector<ScreenRect> parts;
+  for (const UiNode& node : canvas.nodes())
+    if (node.object->GetComponent<Graphic>()) parts.push_back(mapping.ToScreen(node.rect));
+  return parts;
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(PickupsTest, DropTextsAndACarriedTurretsBarKeepClearOfTheTanksNametagAndBars) {
+  struct Case {
+    std::string kind;
+    std::function<Canvas*()> shown;  // what the drop shows beside the tank's own canvas
+  } cases[] = {
+      {"Missile", [&] { return world->Find("DropTextMissile")->GetComponent<Canvas>(); }},
+      {"Penetrator", [&] { return world->Find("DropTextPenetrator")->GetComponent<Canvas>(); }},
+      {"Auto Turret", [&] { return tank->drop->GetComponent<AllyTurret>()->canvas->gameObject().GetComponent<Canvas>(); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    NextDrop(c.kind, 30);
+    DriveIntoCrate();
+    ASSERT_EQ(tank->randomDrop, c.kind);
+    Canvas* shown = c.shown();
+    ASSERT_NE(shown, nullptr);
+    // Where it stopped on the crate, then turned half round and driven on: the texts follow the
+    // tank, the turret's bar stays upright.
+    for (const char* moment : {"on the crate", "driven on"}) {
+      SCOPED_TRACE(moment);
+      const Camera& camera = *tank->playerCamera;
+      const auto own = DrawnParts(*tank->playerCanvas->gameObject().GetComponent<Canvas>(), camera);
+      const auto drop = DrawnParts(*shown, camera);
+      ASSERT_GE(own.size(), 3u) << "nametag, health and reload bars";
+      ASSERT_FALSE(drop.empty());
+      for (const ScreenRect& d : drop)
+        for (const ScreenRect& o : own)
+          EXPECT_FALSE(Overlap(d, o)) << "drawn at " << d.x << "," << d.y << " over the tank's part at " << o.x << "," << o.y;
+      const ScreenRect tag = own.front();
+      EXPECT_LT(std::abs(drop.front().x + drop.front().w / 2 - (tag.x + tag.w / 2)), 2) << "centred on the tank";
+      tank->x = 1;
+      world->RunFor(0.3);
+      tank->x = 0;
+      tank->y = 1;
+      world->RunFor(0.4);
+      tank->y = 0;
+      world->Frame(0.02f);
+    }
+    world->Service<Input>().PressKey("X");
+    world->RunFor(0.05);
+    world->Service<Input>().ReleaseKey("X");
+    world->RunFor(1.6);  // the text goes by itself
+    ASSERT_EQ(tank->randomDrop, "") << "the drop ends before the next case";
+    tank->transform().SetPositionAndRotation({0, 0, 0}, 0);
+    world->RunFor(0.1);
+  }
 }
 
 TEST_F(PickupsTest, VehicleRideFliesFiresAndEndsWithItsTime) {
