@@ -77,9 +77,15 @@ void AiUnit::FirstPass() {
   // Only what the pass acts on is tested for overlap; the query keeps the broad phase's order.
   physics.OverlapCircle(origin, radius, found_, kDefaultRaycastLayers,
                         [this](const Collider2D& c) { return IsCandidate(c) || ScansCollider(c); });
+  // The second pass asks the same circle on the target layers with the candidate filter: while
+  // nothing of the first pass can have added, removed or moved a collider, its answer is the
+  // candidates on those layers in this query's order, which stay in found_ for it.
+  secondPassKnown_ = (targetMask & ~kDefaultRaycastLayers) == 0 && !FirstPassMovesColliders();
+  size_t kept = 0;
   for (Collider2D* collider : found_) {
     GameObject& candidate = collider->gameObject();
     if (IsCandidate(*collider)) {
+      if (targetMask & (1u << candidate.layer)) found_[kept++] = collider;
       // Seen when the nearest thing on the target layers that way is a target and no obstacle
       // lies within the scan radius that way, even beyond the candidate.
       const Vec2 toward = candidate.transform().position().xy() - origin;
@@ -87,8 +93,10 @@ void AiUnit::FirstPass() {
       if (seen && HasTag(seen->gameObject()) && !physics.Raycast(origin, toward, radius, obsactleMask))
         targets.emplace_back(&candidate);
     }
+    if (ScansCollider(*collider)) secondPassKnown_ = false;  // its extra work may change the world
     ScanCollider(*collider);
   }
+  found_.resize(kept);
   std::stable_sort(targets.begin(), targets.end(), [this](const Ref<GameObject>& a, const Ref<GameObject>& b) {
     return SortByDistance(*a, *b) < 0;
   });
@@ -98,7 +106,8 @@ void AiUnit::FirstPass() {
 void AiUnit::SecondPass() {
   auto& physics = PhysicsWorld::Of(world());
   const Vec3 here = transform().position();
-  physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask, [this](const Collider2D& c) { return IsCandidate(c); });
+  if (!secondPassKnown_)
+    physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask, [this](const Collider2D& c) { return IsCandidate(c); });
   for (Collider2D* collider : found_) {
     GameObject& candidate = collider->gameObject();
     const Vec3 toward = collider->transform().position() - here;
