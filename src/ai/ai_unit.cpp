@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "combat/damageable.h"
+#include "platform/net/room_service.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/type_builder.h"
@@ -129,6 +130,13 @@ int AiUnit::SortByDistance(const GameObject& a, const GameObject& b) const {
   const float sa = da.x * da.x + da.y * da.y + da.z * da.z;
   const float sb = db.x * db.x + db.y * db.y + db.z * db.z;
   return sa < sb ? -1 : (sa > sb ? 1 : 0);
+}
+
+bool AiUnit::IsOwned() const {
+  // The view is on this unit's object, in its world: going through the unit's world saves
+  // loading the view's own header for it, on a check made every step by every unit.
+  const NetworkView* view = PV.get();
+  return view && RoomService::Of(world()).IsMine(*view);
 }
 
 GameObject* AiUnit::FirstTarget() const { return targets.empty() ? nullptr : targets.front().get(); }

@@ -54,7 +54,8 @@ class AiUnit : public Shooter {
 
   // The first entry of the target list, while its object still exists.
   GameObject* FirstTarget() const;
-  bool IsOwned() const { return PV && PV->IsMine(); }
+  // PV's IsMine, asked of the room service from here.
+  bool IsOwned() const;
 
  protected:
   void OnCreate() override;
