@@ -49,12 +49,18 @@ std::unique_ptr<World> MakeMatch(const std::shared_ptr<const Content>& content, 
   return world;
 }
 
+// The measured frames, apart so a profiler can count them alone
+// (valgrind --toggle-collect='zirh::bench::RunTimedFrames*').
+[[gnu::noinline]] void RunTimedFrames(World& world, int frames) {
+  for (int i = 0; i < frames; ++i) world.Frame(kFrame);
+}
+
 // Milliseconds per frame over the measured frames, after the warm-up.
 double TimeMatch(const std::shared_ptr<const Content>& content, const Settings& s, int units, size_t& objects) {
   auto world = MakeMatch(content, s, units);
   for (int i = 0; i < s.warmup; ++i) world->Frame(kFrame);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < s.frames; ++i) world->Frame(kFrame);
+  RunTimedFrames(*world, s.frames);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   objects = world->objectCount();
   return seconds * 1000 / s.frames;

@@ -28,6 +28,12 @@ void EnemyIndicator::OnFirstFrame() {
   marker_ = Ref<SpriteRenderer>(GetComponent<SpriteRenderer>());
 }
 
+void EnemyIndicator::Prefetch(FrameHook) const {
+  transform().Prefetch();
+  myTarget.Prefetch();
+  marker_.Prefetch();
+}
+
 // Late, so the unit has made this frame's move and the camera followed its own tank.
 void EnemyIndicator::LateUpdate() {
   if (!myTarget) {

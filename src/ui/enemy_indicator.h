@@ -22,6 +22,7 @@ class EnemyIndicator : public Component {
  protected:
   void OnFirstFrame() override;
   void LateUpdate() override;
+  void Prefetch(FrameHook hook) const override;
 
  private:
   // Moves the marker inside the view; true when the target was outside it.

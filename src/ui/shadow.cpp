@@ -15,6 +15,15 @@ void Shadow::OnFirstFrame() {
   if (Transform* parent = transform().parent()) myParent = Ref<Transform>(parent->parent());
 }
 
+// Its own transform, the one it sits under (its world pose turns the shadow's into a local one)
+// and the unit's.
+void Shadow::Prefetch(FrameHook) const {
+  const Transform& own = transform();
+  own.Prefetch();
+  if (const Transform* holder = own.parent()) holder->Prefetch();
+  myParent.Prefetch();
+}
+
 void Shadow::LateUpdate() {
   if (!myParent) return;
   const Vec3 unit = myParent->position();

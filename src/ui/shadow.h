@@ -20,6 +20,7 @@ class Shadow : public Component {
   void OnFirstFrame() override;
   // After all movement of the frame.
   void LateUpdate() override;
+  void Prefetch(FrameHook hook) const override;
 };
 
 }  // namespace zirh

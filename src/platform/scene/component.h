@@ -43,6 +43,8 @@ class Component {
   // Which of FixedUpdate, Update and LateUpdate do anything (bits by FrameHook): the world
   // calls each only on the components that have it.
   virtual unsigned FrameHooks() const { return (1u << kFrameHookCount) - 1; }
+  // Whether Prefetch does anything: the frame passes call it only where it does.
+  virtual bool PrefetchesAhead() const { return false; }
 
   template <class T> T* GetComponent() const;
 
@@ -66,6 +68,11 @@ class Component {
   virtual void FixedUpdate() {}
   virtual void Update() {}
   virtual void LateUpdate() {}
+  // Called by a frame pass a few components before this one's call for `hook`: starts loading
+  // what that call will read from elsewhere (the transforms it follows or moves), so that with
+  // thousands of units the cache misses of several calls overlap instead of queueing one by one.
+  // Reads nothing itself beyond the component and asks for nothing it would not touch anyway.
+  virtual void Prefetch(FrameHook /*hook*/) const {}
   virtual void OnDestroy() {}
 
   // Physics notifications, dispatched after the step.
@@ -83,6 +90,7 @@ class Component {
   bool destroyed_ = false;
   // The object's activeInHierarchy, kept here by the object so the frame passes need not load it.
   bool objectActive_ = true;
+  bool prefetches_ = false;  // PrefetchesAhead, asked once when the component joins the passes
   // Places in the world's lists, so that destruction clears them without a search.
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   size_t hookSlots_[kFrameHookCount] = {kNoSlot, kNoSlot, kNoSlot};

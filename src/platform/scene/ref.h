@@ -22,6 +22,11 @@ namespace detail {
 const std::shared_ptr<LifeToken>& TokenOf(const GameObject* o);
 const std::shared_ptr<LifeToken>& TokenOf(const Transform* t);
 const std::shared_ptr<LifeToken>& TokenOf(const Component* c);
+
+// Asks for `lines` cache lines from p on; never faults, even on null.
+inline void PrefetchLines(const void* p, int lines) {
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
 }  // namespace detail
 
 template <class T>
@@ -47,6 +52,17 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   // Was set once, whether or not the object still exists.
   bool WasSet() const { return token_ != nullptr; }
+  // Set to the same thing as o (or both never set), told without loading either.
+  bool SameAs(const Ref& o) const { return ptr_ == o.ptr_ && token_ == o.token_; }
+  // Starts loading the life token and what it refers to (a transform's pose; a component's first
+  // line), without reading either; see Component::Prefetch.
+  void Prefetch() const {
+    __builtin_prefetch(token_.get());
+    if constexpr (requires { T::kHotLines; })
+      detail::PrefetchLines(ptr_, T::kHotLines);
+    else
+      __builtin_prefetch(ptr_);
+  }
   void Reset() { ptr_ = nullptr; token_.reset(); }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }

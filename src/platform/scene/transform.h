@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scene/math.h"
+#include "platform/scene/ref.h"
 
 namespace zirh {
 
@@ -57,6 +58,11 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
   // Bumped on every change of this transform or one of its ancestors' (physics sync reads it).
+  // Starts loading the lines a read or write of the pose touches (its versions, local and kept
+  // pose), for a frame pass about to reach it.
+  static constexpr int kHotLines = 2;  // from its start through the kept cosine and sine
+  void Prefetch() const { detail::PrefetchLines(this, kHotLines); }
+
   uint64_t version() const {
     uint64_t v = ownVersion_;
     for (const Transform* t = parent_; t; t = t->parent_) v = v > t->ownVersion_ ? v : t->ownVersion_;

@@ -86,7 +86,7 @@ class TypeRegistry {
 
 }  // namespace zirh
 
-// HandlesTriggerStay and FrameHooks: whether the class or a base between it and Component
+// HandlesTriggerStay, PrefetchesAhead and FrameHooks: whether the class or a base between it and Component
 // overrides those calls, read from the types of the members they name.
 #define ZIRH_COMPONENT(Class)                                                 \
  public:                                                                      \
@@ -94,6 +94,9 @@ class TypeRegistry {
   const ::zirh::TypeInfo& Type() const override { return StaticType(); }     \
   bool HandlesTriggerStay() const override {                                  \
     return !std::is_same_v<decltype(&Class::OnTriggerStay), void (::zirh::Component::*)(::zirh::Collider2D&)>; \
+  }                                                                           \
+  bool PrefetchesAhead() const override {                                     \
+    return !std::is_same_v<decltype(&Class::Prefetch), void (::zirh::Component::*)(::zirh::FrameHook) const>; \
   }                                                                           \
   unsigned FrameHooks() const override {                                      \
     using Plain = void (::zirh::Component::*)();                              \

@@ -74,7 +74,13 @@ void World::RunFor(double seconds, float dt) {
 template <class F> void World::ForEachRunning(FrameHook hook, F&& f) {
   const std::vector<Component*>& list = hooked_[hook];
   const size_t n = list.size();  // components added meanwhile have not started
+  // Thousands of units' components and transforms lie far apart: the component a few places
+  // ahead is loaded, and asked to load what its call will read, while this one runs.
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) __builtin_prefetch(list[i + 2 * kAhead]);
+    if (i + kAhead < n)
+      if (const Component* next = list[i + kAhead]; next && next->prefetches_) next->Prefetch(hook);
     Component* c = list[i];
     if (!c || !c->started_ || c->destroyed_ || !c->enabled_ || !c->objectActive_) continue;
     f(*c);
@@ -114,6 +120,7 @@ void World::RunFirstFrames() {
 
 void World::AddComponentSlot(Component& c) {
   const unsigned hooks = c.FrameHooks();
+  c.prefetches_ = c.PrefetchesAhead();
   for (unsigned h = 0; h < kFrameHookCount; ++h) {
     if (!(hooks & (1u << h))) continue;
     c.hookSlots_[h] = hooked_[h].size();

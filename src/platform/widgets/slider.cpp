@@ -54,8 +54,18 @@ void Slider::LateUpdate() {
   UpdateVisuals();
 }
 
+void Slider::Prefetch(FrameHook) const {
+  __builtin_prefetch(&transition);
+  __builtin_prefetch(&value);
+  __builtin_prefetch(&shownValue_);
+}
+
 void Slider::UpdateVisuals() {
-  float t = normalizedValue();
+  const float t = normalizedValue();
+  if (t == shownValue_ && fillRect.SameAs(shownFill_) && handleRect.SameAs(shownHandle_)) return;
+  shownValue_ = t;
+  shownFill_ = fillRect;
+  shownHandle_ = handleRect;
   if (RectTransform* fill = fillRect.get()) {
     fill->anchorMin = {0, fill->anchorMin.y};
     fill->anchorMax = {t, fill->anchorMax.y};

@@ -34,10 +34,15 @@ class Slider : public Selectable {
  protected:
   void OnCreate() override;
   void LateUpdate() override;
+  void Prefetch(FrameHook hook) const override;
 
  private:
   float Clamp(float v) const;
   void UpdateVisuals();
+  // What the fill and the handle were last set to show, so that an unchanged value (a health bar
+  // between hits) leaves them untouched.
+  float shownValue_ = -1;
+  Ref<RectTransform> shownFill_, shownHandle_;
 };
 
 }  // namespace zirh

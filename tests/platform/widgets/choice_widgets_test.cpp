@@ -66,6 +66,15 @@ TEST_F(ChoiceWidgets, SliderClampsAndReportsOnlyChanges) {
   slider->wholeNumbers = false;
   Frame();
   EXPECT_FLOAT_EQ(Get<RectTransform>("Canvas/Volume/Fill")->anchorMax.x, 0.5f) << "the fill reaches the value";
+  // An unchanged value leaves the fill alone; what changes the fill's place still shows.
+  slider->maxValue = 10;
+  Frame();
+  EXPECT_FLOAT_EQ(Get<RectTransform>("Canvas/Volume/Fill")->anchorMax.x, 0.25f) << "a new range moves the fill";
+  auto* other = Get<RectTransform>("Canvas/Sound");
+  other->anchorMax = {1, 1};
+  slider->fillRect = Ref<RectTransform>(other);
+  Frame();
+  EXPECT_FLOAT_EQ(other->anchorMax.x, 0.25f) << "a fill put in its place shows the same value";
 }
 
 TEST_F(ChoiceWidgets, SliderFollowsThePointer) {
