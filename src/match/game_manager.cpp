@@ -146,7 +146,7 @@ void GameManager::SetGraphics() {
   const bool high = graphicsText->text == "Yüksek";
   if (!high && graphicsText->text != "Orta") return;
   // In a match the tank's camera, a copy of the main one taken at spawn, is the one on screen.
-  std::vector<Camera*> cameras = world().Service<Drawables>().cameras;
+  std::vector<Camera*> cameras = world().Service<Drawables>().cameras.items();
   cameras.push_back(camera);
   for (Camera* c : cameras) {
     if (high) c->cullingMask |= 1u << details;

@@ -45,7 +45,7 @@ Vec3 Camera::ScreenToWorld(Vec2 screen, Vec2 screenSize) const {
   return {eye.x + turned.x, eye.y + turned.y, 0};
 }
 
-void Camera::OnEnable() { Drawables::Add(world().Service<Drawables>().cameras, this); }
-void Camera::OnDisable() { Drawables::Remove(world().Service<Drawables>().cameras, this); }
+void Camera::OnEnable() { world().Service<Drawables>().cameras.Add(*this); }
+void Camera::OnDisable() { world().Service<Drawables>().cameras.Remove(*this); }
 
 }  // namespace zirh

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/render/drawables.h"
 #include "platform/scene/component.h"
 #include "platform/scene/field_codec.h"
 #include "platform/scene/layer_mask.h"
@@ -42,6 +43,10 @@ class Camera : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class DrawList<Camera>;
+  size_t drawSlot_ = static_cast<size_t>(-1);
 };
 
 }  // namespace zirh

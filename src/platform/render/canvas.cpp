@@ -20,8 +20,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
 }
 ZIRH_REGISTER_COMPONENT(Canvas, Component)
 
-void Canvas::OnEnable() { Drawables::Add(world().Service<Drawables>().canvases, this); }
-void Canvas::OnDisable() { Drawables::Remove(world().Service<Drawables>().canvases, this); }
+void Canvas::OnEnable() { world().Service<Drawables>().canvases.Add(*this); }
+void Canvas::OnDisable() { world().Service<Drawables>().canvases.Remove(*this); }
 
 float Canvas::ScaleFactor(Vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;

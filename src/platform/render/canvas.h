@@ -7,6 +7,7 @@
 
 #include "platform/render/painter.h"
 #include "platform/render/rect_transform.h"
+#include "platform/render/drawables.h"
 #include "platform/scene/component.h"
 #include "platform/scene/type_info.h"
 
@@ -77,7 +78,9 @@ class Canvas : public Component {
   void OnDisable() override;
 
  private:
+  friend class DrawList<Canvas>;
   void LayoutChildren(GameObject& object, const UiRect& rect);
+  size_t drawSlot_ = static_cast<size_t>(-1);
   std::vector<UiNode> nodes_;
   UiRect root_;
 };

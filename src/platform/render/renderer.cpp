@@ -88,14 +88,14 @@ void Renderer::Draw() {
   SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
   SDL_RenderClear(sdl);
 
-  im.cameras = d.cameras;
+  im.cameras = d.cameras.items();
   std::stable_sort(im.cameras.begin(), im.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  im.sorted = d.sprites;
+  im.sorted = d.sprites.items();
   std::stable_sort(im.sorted.begin(), im.sorted.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->transform().position().z > b->transform().position().z;  // farther first
   });
-  im.canvases = d.canvases;
+  im.canvases = d.canvases.items();
   std::stable_sort(im.canvases.begin(), im.canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : im.canvases) c->Layout(screen);
 

@@ -16,7 +16,7 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
 }
 ZIRH_REGISTER_COMPONENT(SpriteRenderer, Component)
 
-void SpriteRenderer::OnEnable() { Drawables::Add(world().Service<Drawables>().sprites, this); }
-void SpriteRenderer::OnDisable() { Drawables::Remove(world().Service<Drawables>().sprites, this); }
+void SpriteRenderer::OnEnable() { world().Service<Drawables>().sprites.Add(*this); }
+void SpriteRenderer::OnDisable() { world().Service<Drawables>().sprites.Remove(*this); }
 
 }  // namespace zirh

@@ -1,6 +1,7 @@
 // SpriteRenderer: draws a vector sprite at its object's transform, tinted, in sorting order.
 #pragma once
 
+#include "platform/render/drawables.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
@@ -22,6 +23,10 @@ class SpriteRenderer : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class DrawList<SpriteRenderer>;
+  size_t drawSlot_ = static_cast<size_t>(-1);
 };
 
 }  // namespace zirh

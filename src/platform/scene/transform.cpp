@@ -2,9 +2,9 @@
 #include "platform/scene/transform.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
 
 namespace zirh {
 
@@ -121,10 +121,10 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
   return false;
 }
 
-void Transform::Touch() {
-  static std::atomic<uint64_t> stamps{0};
-  ownVersion_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+// From the world's own count: a process-wide atomic was a locked instruction on every move,
+// which on x86 also holds back the loads after it, so the cache misses of the next units
+// could not overlap.
+void Transform::Touch() { ownVersion_ = ++owner_.world().transformStamps_; }
 
 void Transform::Refresh(uint64_t version) const {
   if (!parent_) {

@@ -127,6 +127,7 @@ class World {
   void AddService(size_t slot, std::shared_ptr<void> service);
 
   friend class GameObject;
+  friend class Transform;
   friend class Component;
   friend class SceneBuilder;
 
@@ -160,6 +161,9 @@ class World {
   std::string name_;
   std::shared_ptr<const Content> content_;
   FrameClock clock_;
+  // Stamps for transform changes (Transform::version); one world's transforms never meet
+  // another's, and a world runs on one thread at a time.
+  uint64_t transformStamps_ = 0;
   Random random_;
   Log log_;
   SequenceScheduler sequences_;

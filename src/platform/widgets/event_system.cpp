@@ -51,7 +51,7 @@ void EventSystem::LayoutAll() {
 
 std::vector<Canvas*> EventSystem::CanvasesTopDown() {
   LayoutAll();
-  std::vector<Canvas*> canvases = world_.Service<Drawables>().canvases;
+  std::vector<Canvas*> canvases = world_.Service<Drawables>().canvases.items();
   // Screen canvases lie over world ones; within each kind, higher sorting orders on top.
   std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
     bool sa = a->renderMode == RenderMode::ScreenSpaceOverlay, sb = b->renderMode == RenderMode::ScreenSpaceOverlay;
@@ -64,7 +64,7 @@ std::vector<Canvas*> EventSystem::CanvasesTopDown() {
 std::optional<CanvasMapping> EventSystem::MappingOf(const Canvas& canvas) const {
   Vec2 screen = screenSize();
   if (canvas.renderMode == RenderMode::ScreenSpaceOverlay) return canvas.ScreenMapping(screen);
-  const Camera* cam = CameraFor(canvas, world_.Service<Drawables>().cameras);
+  const Camera* cam = CameraFor(canvas, world_.Service<Drawables>().cameras.items());
   if (!cam) return std::nullopt;
   return canvas.WorldMapping(*cam, screen);
 }

@@ -58,5 +58,43 @@ TEST_F(RendererTest, SpriteFarLargerThanTheScreenCoversAllOfIt) {
     EXPECT_FALSE(Near(window.ReadPixel(x, y), Color{0, 1, 0, 1}, 0.2f)) << "background shows at " << x << "," << y;
 }
 
+// Sprites of one order and depth draw in the order they were shown: hiding others (one before
+// them, and enough to close up the list) keeps it, and a sprite shown again draws over the rest.
+TEST_F(RendererTest, EqualSpritesDrawInTheOrderTheyWereShown) {
+  MakeWorld();
+  OpenWindow(1280, 720);
+  auto filler = [](int i) {
+    return R"({"name": "Filler)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i - 4) +
+           R"(, 4], "scale": 0.2, "components": [{"type": "SpriteRenderer", "sprite": "Wall", "sortingOrder": 10}]})";
+  };
+  std::string after;
+  for (int i = 1; i < 8; ++i) after += "," + filler(i);
+  Load("Ties", R"({"objects": [
+    {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},)" + filler(0) + R"(,
+    {"name": "Red", "scale": 2, "components": [{"type": "SpriteRenderer", "sprite": "Wall", "sortingOrder": 10, "color": "#ff0000"}]},
+    {"name": "Blue", "scale": 2, "components": [{"type": "SpriteRenderer", "sprite": "Wall", "sortingOrder": 10, "color": "#0000ff"}]})" +
+       after + "]}");
+  auto show = [&](const std::string& name, bool on) { Get<SpriteRenderer>(name)->SetEnabled(on); };
+  auto centre = [&] {
+    Frame();
+    const Color c = window.ReadPixel(640, 360);
+    return c.r > c.b ? "red" : "blue";
+  };
+  EXPECT_STREQ(centre(), "blue");
+  for (int i = 1; i < 8; ++i) show("Filler" + std::to_string(i), false);
+  EXPECT_STREQ(centre(), "blue") << "hiding those after keeps the order";
+  show("Filler0", false);
+  EXPECT_STREQ(centre(), "blue") << "hiding one before keeps the order";
+  EXPECT_EQ(Renderer::Of(*world).stats().sprites, 2);
+  show("Red", false);
+  show("Red", true);
+  EXPECT_STREQ(centre(), "red") << "shown again, it draws last";
+  show("Blue", false);
+  show("Filler3", true);
+  show("Blue", true);
+  EXPECT_STREQ(centre(), "blue");
+  EXPECT_EQ(Renderer::Of(*world).stats().sprites, 3);
+}
+
 }  // namespace renderer_test
 }  // namespace zirh
