@@ -74,8 +74,8 @@ void EnemyTank::LateUpdate() { FollowWithCanvas(); }
 void EnemyTank::FollowWithCanvas() {
   Transform* bar = canvas.get();
   if (!bar) return;
-  // Every change takes a new, larger stamp from one counter, so an unchanged larger version of
-  // the two means neither has changed since.
+  // Every change takes a new, larger stamp from the world's one count, so an unchanged larger
+  // version of the two means neither has changed since.
   if (placed_.canvas == bar && placed_.version == std::max(transform().version(), bar->version()) &&
       placed_.offset == canvasOffset)
     return;
