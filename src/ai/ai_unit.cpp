@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "combat/damageable.h"
+#include "platform/net/room_service.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/type_builder.h"
@@ -77,9 +78,15 @@ void AiUnit::FirstPass() {
   // Only what the pass acts on is tested for overlap; the query keeps the broad phase's order.
   physics.OverlapCircle(origin, radius, found_, kDefaultRaycastLayers,
                         [this](const Collider2D& c) { return IsCandidate(c) || ScansCollider(c); });
+  // The second pass asks the same circle on the target layers with the candidate filter: while
+  // nothing of the first pass can have added, removed or moved a collider, its answer is the
+  // candidates on those layers in this query's order, which stay in found_ for it.
+  secondPassKnown_ = (targetMask & ~kDefaultRaycastLayers) == 0 && !FirstPassMovesColliders();
+  size_t kept = 0;
   for (Collider2D* collider : found_) {
     GameObject& candidate = collider->gameObject();
     if (IsCandidate(*collider)) {
+      if (targetMask & (1u << candidate.layer)) found_[kept++] = collider;
       // Seen when the nearest thing on the target layers that way is a target and no obstacle
       // lies within the scan radius that way, even beyond the candidate.
       const Vec2 toward = candidate.transform().position().xy() - origin;
@@ -87,8 +94,10 @@ void AiUnit::FirstPass() {
       if (seen && HasTag(seen->gameObject()) && !physics.Raycast(origin, toward, radius, obsactleMask))
         targets.emplace_back(&candidate);
     }
+    if (ScansCollider(*collider)) secondPassKnown_ = false;  // its extra work may change the world
     ScanCollider(*collider);
   }
+  found_.resize(kept);
   std::stable_sort(targets.begin(), targets.end(), [this](const Ref<GameObject>& a, const Ref<GameObject>& b) {
     return SortByDistance(*a, *b) < 0;
   });
@@ -98,7 +107,8 @@ void AiUnit::FirstPass() {
 void AiUnit::SecondPass() {
   auto& physics = PhysicsWorld::Of(world());
   const Vec3 here = transform().position();
-  physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask, [this](const Collider2D& c) { return IsCandidate(c); });
+  if (!secondPassKnown_)
+    physics.OverlapCircle(here.xy(), ScanRadius(), found_, targetMask, [this](const Collider2D& c) { return IsCandidate(c); });
   for (Collider2D* collider : found_) {
     GameObject& candidate = collider->gameObject();
     const Vec3 toward = collider->transform().position() - here;
@@ -120,6 +130,13 @@ int AiUnit::SortByDistance(const GameObject& a, const GameObject& b) const {
   const float sa = da.x * da.x + da.y * da.y + da.z * da.z;
   const float sb = db.x * db.x + db.y * db.y + db.z * db.z;
   return sa < sb ? -1 : (sa > sb ? 1 : 0);
+}
+
+bool AiUnit::IsOwned() const {
+  // The view is on this unit's object, in its world: going through the unit's world saves
+  // loading the view's own header for it, on a check made every step by every unit.
+  const NetworkView* view = PV.get();
+  return view && RoomService::Of(world()).IsMine(*view);
 }
 
 GameObject* AiUnit::FirstTarget() const { return targets.empty() ? nullptr : targets.front().get(); }

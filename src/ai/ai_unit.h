@@ -54,7 +54,8 @@ class AiUnit : public Shooter {
 
   // The first entry of the target list, while its object still exists.
   GameObject* FirstTarget() const;
-  bool IsOwned() const { return PV && PV->IsMine(); }
+  // PV's IsMine, asked of the room service from here.
+  bool IsOwned() const;
 
  protected:
   void OnCreate() override;
@@ -73,6 +74,8 @@ class AiUnit : public Shooter {
   virtual bool ScansCollider(const Collider2D&) const { return false; }
   // After the first pass has sorted the list (turrets' range trigger).
   virtual void AfterFirstPass() {}
+  // Whether AfterFirstPass may enable, disable or move a collider, which a query after it can see.
+  virtual bool FirstPassMovesColliders() const { return false; }
 
   // The rotation one facing step reaches from current toward the point, seen from the point from:
   // the goal turns the up vector onto the point, and the step covers factor of the way.
@@ -91,6 +94,8 @@ class AiUnit : public Shooter {
   void Decision();
 
   std::vector<Collider2D*> found_;  // kept between scans: the query refills it
+  // The first pass left in found_ what the second pass's query would find.
+  bool secondPassKnown_ = false;
 };
 
 }  // namespace zirh

@@ -2,6 +2,8 @@
 // bush messages, mines, summons, track marks, and its side of the damage pattern.
 #include "ai/enemy_tank.h"
 
+#include <algorithm>
+
 #include "combat/health_bar.h"
 #include "match/game_manager.h"
 #include "platform/net/room_service.h"
@@ -70,7 +72,15 @@ void EnemyTank::FixedUpdate() {
 void EnemyTank::LateUpdate() { FollowWithCanvas(); }
 
 void EnemyTank::FollowWithCanvas() {
-  if (canvas) canvas->SetPositionAndRotation(transform().position() + canvasOffset, 0);
+  Transform* bar = canvas.get();
+  if (!bar) return;
+  // Every change takes a new, larger stamp from the world's one count, so an unchanged larger
+  // version of the two means neither has changed since.
+  if (placed_.canvas == bar && placed_.version == std::max(transform().version(), bar->version()) &&
+      placed_.offset == canvasOffset)
+    return;
+  bar->SetPositionAndRotation(transform().position() + canvasOffset, 0);
+  placed_ = {bar, std::max(transform().version(), bar->version()), canvasOffset};
 }
 
 void EnemyTank::FollowRoute() {

@@ -3,6 +3,7 @@
 // carry a boss's health or summon tanks. The owned copy steers, fires and decides death.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ class GameManager;
 
 class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
   ZIRH_COMPONENT(EnemyTank)
+
+ private:
+  // What the canvas was last placed from: while the tank's and the canvas's transforms and the
+  // offset are unchanged, the canvas stands where it would be put again and the write is skipped
+  // (a tank at rest; the physics step after the frame's last move). First, so that it shares the
+  // cache lines the follow reads anyway (canvas) instead of costing one more.
+  struct CanvasPlacement {
+    const Transform* canvas = nullptr;
+    uint64_t version = 0;  // the larger of the tank's and the canvas's after the write
+    Vec3 offset;
+  };
+  CanvasPlacement placed_;
+
  public:
   Ref<GameObject> headlightParent;
   Ref<Transform> canvas;

@@ -44,6 +44,7 @@ class Turret : public AiUnit, public DamageableUnit<Turret> {
   void Decide(GameObject& target) override;
   float ShotDamage(std::string_view shotTemplate) const override;
   void AfterFirstPass() override;
+  bool FirstPassMovesColliders() const override { return true; }  // the range trigger
 
   // The head count this turret is in, if any.
   virtual std::optional<HeadCount::Side> CountedAs() const = 0;

@@ -14,7 +14,7 @@ namespace zirh::test {
 using AiUnitTest = AiFixture;
 
 TEST_F(AiUnitTest, ScanListsSolidTaggedTargetsInSightNearestFirst) {
-  enum Kind { Target, Blocker, TriggerOnly, OtherTag, OffMaskLayer };
+  enum Kind { Target, Blocker, TriggerOnly, OtherTag, OffMaskLayer, IgnoreRaycastLayer };
   struct Piece {
     Kind kind;
     Vec2 at;
@@ -24,6 +24,7 @@ TEST_F(AiUnitTest, ScanListsSolidTaggedTargetsInSightNearestFirst) {
     std::vector<Piece> pieces;
     std::vector<Vec2> listed;  // target positions, in list order
     bool noTags = false;
+    bool masksIgnoreRaycast = false;  // the target mask takes the layer plain queries leave out
   } cases[] = {
       {"in sight", {{Target, {0, 4}}}, {{0, 4}}},
       {"behind a wall", {{Target, {0, 4}}, {Blocker, {0, 2}}}, {}},
@@ -36,6 +37,8 @@ TEST_F(AiUnitTest, ScanListsSolidTaggedTargetsInSightNearestFirst) {
       {"second-pass finds follow the sorted ones", {{Target, {0, 2}}, {Blocker, {0, 4}}, {Target, {5, 0}}},
        {{5, 0}, {0, 2}}},
       {"no target tags, no targets", {{Target, {0, 4}}}, {}, true},
+      {"on a layer only the target mask takes: the second pass finds it", {{IgnoreRaycastLayer, {0, 4}}}, {{0, 4}},
+       false, true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -47,12 +50,14 @@ TEST_F(AiUnitTest, ScanListsSolidTaggedTargetsInSightNearestFirst) {
         case TriggerOnly: Thing(p.at, "Player", "Player", 0.45f, true); break;
         case OtherTag: Thing(p.at, "Enemy/Tank", "Player"); break;
         case OffMaskLayer: Thing(p.at, "Player", "Default"); break;
+        case IgnoreRaycastLayer: Thing(p.at, "Player", "Ignore Raycast"); break;
       }
     }
     world->Frame(0.02f);  // the colliders' settings reach the physics world
     EnemyTank& tank = Enemy();
     tank.spotDistance = 7.5f;
     if (c.noTags) tank.targetTags.clear();
+    if (c.masksIgnoreRaycast) tank.targetMask |= 1u << world->content().NameToLayer("Ignore Raycast");
     world->Frame(0.02f);  // the first scan runs on the tank's first frame
     ASSERT_EQ(tank.targets.size(), c.listed.size());
     for (size_t i = 0; i < c.listed.size(); ++i) EXPECT_EQ(tank.targets[i]->transform().position().xy(), c.listed[i]) << i;

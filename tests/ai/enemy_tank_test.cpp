@@ -2,6 +2,7 @@
 // bush messages, and death with the enemy count.
 #include "ai/enemy_tank.h"
 
+#include <cmath>
 #include <set>
 
 #include "ai/ai_fixture.h"
@@ -176,6 +177,28 @@ TEST_F(EnemyTankTest, BushMessagesHideHeadlightsAndCanvasAndTheLastOneDecides) {
   EXPECT_NE(sent[0], sent[1]);
   EXPECT_EQ(lights.activeSelf(), sent.back() == "LeftBush");
   EXPECT_EQ(tank.canvasOffset, sent.back() == "LeftBush" ? tank.canvasOffset_ : Vec3{});
+}
+
+TEST_F(EnemyTankTest, CanvasStandsUprightAtItsOffsetWhateverMovedLast) {
+  Start();
+  EnemyTank& tank = Enemy();
+  world->Frame(0.02f);
+  auto expectPlaced = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_LT(Distance(tank.canvas->position(), tank.transform().position() + tank.canvasOffset), 1e-4f);
+    EXPECT_NEAR(std::remainder(tank.canvas->rotation(), 360.0f), 0, 1e-3f);
+  };
+  world->Frame(0.02f);
+  expectPlaced("the tank at rest");
+  tank.transform().SetPositionAndRotation({3, -2, 0}, 70);
+  world->Frame(0.02f);
+  expectPlaced("the tank moved and turned");
+  tank.canvas->SetPositionAndRotation({10, 10, 0}, 30);
+  world->Frame(0.02f);
+  expectPlaced("the canvas moved while the tank stood");
+  tank.canvasOffset = {0.5f, 2, 0};
+  world->Frame(0.02f);
+  expectPlaced("a new offset while both stood");
 }
 
 TEST_F(EnemyTankTest, OwnerDiesOnceLeavingAWreckAndAHealthPickUp) {
