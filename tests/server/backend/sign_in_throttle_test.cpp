@@ -33,7 +33,11 @@ TEST(SignInThrottleTest, CountsEachKeyFromTheStartOfAnAttempt) {
     int through = 0;
     for (int e = 0; e < c.emails; ++e) {
       for (int a = 0; a < c.addresses; ++a) {
-        through += LetThrough(throttle, "e" + std::to_string(e) + "@example.com", "10.0.0." + std::to_string(a), c.perPair, now);
+        // Appended, not "literal" + string: GCC 12 warns falsely (-Wrestrict) on that in Release builds.
+        std::string email = "e", address = "10.0.0.";
+        email.append(std::to_string(e)).append("@example.com");
+        address.append(std::to_string(a));
+        through += LetThrough(throttle, email, address, c.perPair, now);
       }
     }
     EXPECT_EQ(through, c.through);
