@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   app.add_option("--spacing", s.spacing, "grid spacing of the units in game units")->check(CLI::Range(0.5f, 100.0f));
   app.add_option("--warmup", s.warmup, "frames run before timing")->check(CLI::Range(0, 100000));
   app.add_option("--frames", s.frames, "timed frames of 0.02 s")->check(CLI::Range(1, 1000000));
-  app.add_option("--rounds", s.rounds, "rounds over every count; the median is printed")->check(CLI::Range(1, 100));
+  app.add_option("--rounds", s.rounds, "rounds over every count; the median and the fastest are printed")->check(CLI::Range(1, 100));
   CLI11_PARSE(app, argc, argv);
 
 #ifndef NDEBUG
@@ -110,15 +110,21 @@ int main(int argc, char** argv) {
         return 3;
       }
     }
-  std::printf("units bench: %s with N \"%s\" %.1f apart, %d warm-up and %d timed frames, median of %d rounds\n",
+  std::printf("units bench: %s with N \"%s\" %.1f apart, %d warm-up and %d timed frames, %d rounds\n",
               s.map.c_str(), s.unitTemplate.c_str(), s.spacing, s.warmup, s.frames, s.rounds);
-  std::printf("  %6s %10s %8s %9s\n", "N", "ms/frame", "ratio", "objects");
-  double before = 0;
+  // Beside the median, the fastest round: on a shared machine others' work only ever adds time,
+  // so the fastest is the nearest to the frame's own cost.
+  std::printf("  %6s %10s %8s %10s %8s %9s\n", "N", "median ms", "ratio", "fastest", "ratio", "objects");
+  double before = 0, fastestBefore = 0;
   for (size_t i = 0; i < s.counts.size(); ++i) {
     const double m = Median(ms[i]);
-    if (before > 0) std::printf("  %6d %10.3f %7.2fx %9zu\n", s.counts[i], m, m / before, objects[i]);
-    else std::printf("  %6d %10.3f %8s %9zu\n", s.counts[i], m, "", objects[i]);
+    const double f = *std::min_element(ms[i].begin(), ms[i].end());
+    if (before > 0)
+      std::printf("  %6d %10.3f %7.2fx %10.3f %7.2fx %9zu\n", s.counts[i], m, m / before, f, f / fastestBefore, objects[i]);
+    else
+      std::printf("  %6d %10.3f %8s %10.3f %8s %9zu\n", s.counts[i], m, "", f, "", objects[i]);
     before = m;
+    fastestBefore = f;
   }
   std::printf("  (aim: at most 2.1x per doubling, and 1024 units within 1.0 ms a frame)\n");
   return 0;

@@ -687,6 +687,7 @@ void PhysicsImpl::Step(float h) {
   stepping = true;
   b2.Step(h, kVelocityIterations, kPositionIterations);
   stepping = false;
+  SeparateStacked();
   SweepFastTriggers();
   WriteBack();
   Dispatch();
@@ -697,6 +698,17 @@ void PhysicsImpl::Step(float h) {
 bool PhysicsImpl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
   return settings.layerCollisions.Collide(ColliderOf(fa)->gameObject().layer, ColliderOf(fb)->gameObject().layer);
 }
+
+namespace {
+// Two circles, at least one of them able to move, whose centres are one point.
+bool SameCentre(const b2Fixture& a, const b2Fixture& b) {
+  if (a.GetType() != b2Shape::e_circle || b.GetType() != b2Shape::e_circle) return false;
+  if (a.GetBody()->GetType() != b2_dynamicBody && b.GetBody()->GetType() != b2_dynamicBody) return false;
+  const b2Vec2 ca = b2Mul(a.GetBody()->GetTransform(), static_cast<const b2CircleShape*>(a.GetShape())->m_p);
+  const b2Vec2 cb = b2Mul(b.GetBody()->GetTransform(), static_cast<const b2CircleShape*>(b.GetShape())->m_p);
+  return b2DistanceSquared(ca, cb) < b2_epsilon;
+}
+}  // namespace
 
 void PhysicsImpl::BeginContact(b2Contact* contact) {
   b2Fixture* fa = contact->GetFixtureA();
@@ -729,6 +741,23 @@ void PhysicsImpl::BeginContact(b2Contact* contact) {
   r.velocityA = FromB2(fa->GetBody()->GetLinearVelocityFromWorldPoint(point));
   r.velocityB = FromB2(fb->GetBody()->GetLinearVelocityFromWorldPoint(point));
   collisions_.push_back(r);
+  if (SameCentre(*fa, *fb)) stacked_.push_back({fa->GetBody(), fb->GetBody()});
+}
+
+// Box2D finds no way to push apart two circles with one centre (their contact has no normal), so
+// two tanks spawned at one point stood one on the other for good. After the step the one that can
+// move is set off by a hair, each time a different way, and the solver parts them from there.
+void PhysicsImpl::SeparateStacked() {
+  constexpr float kHair = 0.01f;               // metres
+  constexpr float kGoldenAngle = 2.39996323f;  // radians: successive turns spread evenly
+  for (auto [a, b] : stacked_) {
+    b2Body* mover = b->GetType() == b2_dynamicBody ? b : a;
+    if (mover->GetType() != b2_dynamicBody) continue;
+    const float turn = kGoldenAngle * static_cast<float>(separations_++);
+    mover->SetTransform(mover->GetPosition() + kHair * b2Vec2(std::cos(turn), std::sin(turn)), mover->GetAngle());
+    mover->SetAwake(true);
+  }
+  stacked_.clear();
 }
 
 void PhysicsImpl::EndContact(b2Contact* contact) {

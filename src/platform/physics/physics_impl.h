@@ -222,6 +222,8 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   // collider that its circle crossed on the way.
   void RememberSweepStarts();
   void SweepFastTriggers();
+  // Sets apart the bodies whose circles began touching with one centre (see the .cpp).
+  void SeparateStacked();
   void WriteBack();
   void Dispatch();
   void AddTouching(const TriggerPair& pair);
@@ -248,6 +250,8 @@ class PhysicsImpl : public b2ContactListener, public b2ContactFilter {
   bool stayFlagsStale_ = false;
   // Recorded since the last dispatch.
   std::vector<CollisionRecord> collisions_;
+  std::vector<std::pair<b2Body*, b2Body*>> stacked_;  // solid pairs begun this step with one centre
+  unsigned separations_ = 0;                          // turns each separation a new way, reproducibly
   std::vector<TriggerPair> enters_, exits_;
   // What the running dispatch delivers (entries of a destroyed object are nulled).
   std::vector<CollisionRecord> collisionBatch_;

@@ -47,6 +47,23 @@ TEST_F(PhysicsWorldTest, CollisionEnterReachesBothSidesAfterTheStep) {
   EXPECT_EQ(world->Find("Ball")->GetComponent<Rigidbody2D>()->position(), Vec2(0, 50));
 }
 
+// Box2D alone leaves circles with one centre one on the other for good (their contact has no
+// direction): three balls made at one point, and a ball made on a post, come apart.
+TEST_F(PhysicsWorldTest, BodiesMadeAtOnePointComeApart) {
+  MakeWorld();
+  std::vector<GameObject*> balls;
+  for (const char* name : {"A", "B", "C"}) balls.push_back(&Spawn("Ball", {2, 3}, name));
+  GameObject& onPost = Spawn("Ball", {-4, 0}, "OnPost");
+  Spawn("Post", {-4, 0}, "Post");
+  Steps(50);
+  auto at = [](GameObject* o) { return o->transform().position().xy(); };
+  for (size_t i = 0; i < balls.size(); ++i)
+    for (size_t j = i + 1; j < balls.size(); ++j)
+      EXPECT_GT(Distance(at(balls[i]), at(balls[j])), 0.9f) << balls[i]->name << " and " << balls[j]->name;
+  EXPECT_GT(Distance(at(&onPost), Vec2(-4, 0)), 0.9f) << "pushed off the post";
+  EXPECT_EQ(world->Find("Post")->transform().position().xy(), Vec2(-4, 0)) << "the post stays";
+}
+
 TEST_F(PhysicsWorldTest, TriggerEnterStayExitComeInOrderOncePerStep) {
   MakeWorld();
   Spawn("Zone", {0, 0});
