@@ -2,6 +2,7 @@
 #include "ai/ally_turret.h"
 
 #include "match/game_manager.h"
+#include "platform/net/network_view.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/scene/world.h"
 #include "platform/scene/type_builder.h"
@@ -12,13 +13,21 @@ namespace zirh {
 void AllyTurret::Describe(TypeBuilder<AllyTurret>& t) {
   t.Field("canvas", &AllyTurret::canvas)
       .Field("rangeSprite", &AllyTurret::rangeSprite)
-      .Field("turretCollider", &AllyTurret::turretCollider);
+      .Field("turretCollider", &AllyTurret::turretCollider)
+      .Rpc("RPC_SetDown", &AllyTurret::RPC_SetDown);
 }
 ZIRH_REGISTER_COMPONENT(AllyTurret, Turret)
 
 std::string_view AllyTurret::UnitTag() const { return Tags::AllyTurret; }
 
+// Over the room: set down only on its owner's machine, the other copies stayed a trigger that
+// tanks drove through, with the carried range and bar.
 void AllyTurret::SetDown() {
+  if (PV) PV->RPC(&AllyTurret::RPC_SetDown, RpcTarget::All);
+  else RPC_SetDown();
+}
+
+void AllyTurret::RPC_SetDown() {
   constexpr float kPlantedRange = 5;
   if (turretCollider) turretCollider->isTrigger = false;
   range = kPlantedRange;

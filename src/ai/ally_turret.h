@@ -15,8 +15,10 @@ class AllyTurret : public Turret {
 
   std::string_view UnitTag() const override;
   // The player's tank sets its carried turret down: solid, with a range of 5 shown around it and
-  // its health bar upright above it.
+  // its health bar upright above it, on every copy.
   void SetDown();
+
+  void RPC_SetDown();
 
  protected:
   std::string_view ShotTemplate(BulletType kind) const override;

@@ -1,11 +1,13 @@
-// Turrets in a room: the owner's gun turns to another machine's tank, and the other copies'
-// guns point where the owner's points.
+// Turrets in a room: the owner's gun turns to another machine's tank, the other copies' guns
+// point where the owner's points, and a carried turret set down is set down on every copy.
 #include "multi/multi_fixture.h"
 
 #include <cmath>
 
+#include "ai/ally_turret.h"
 #include "ai/enemy_turret.h"
 #include "player/player_controller.h"
+#include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 
 namespace zirh::test {
@@ -36,6 +38,31 @@ TEST_F(TurretsTest, TheHostsGunTurnsToAGuestWhoSeesItTurn) {
   auto gap = [](float a, float b) { return std::abs(std::remainder(a - b, 360.0f)); };
   EXPECT_GT(gap(owned->turret->rotation(), start), 20) << "the host's gun turned";
   EXPECT_LT(gap(copy->turret->rotation(), owned->turret->rotation()), 3) << "the guest's follows it";
+}
+
+TEST_F(TurretsTest, ACarriedTurretSetDownIsSolidOnEveryMachine) {
+  Machine& host = Host("Oda", "SampleScene");
+  Machine& guest = Guest("Misafir");
+  Step(3);
+  host.room().LoadLevel("Defend");
+  RunFor(1);
+  GameObject* spawned = guest.room().Instantiate("Auto-Turret", {4, 36, 0}, 0);
+  ASSERT_NE(spawned, nullptr);
+  RunFor(0.5);
+  AllyTurret* owned = spawned->GetComponent<AllyTurret>();
+  AllyTurret* copy = nullptr;
+  for (AllyTurret* t : host.FindAll<AllyTurret>())
+    if (t->PV && t->PV->ViewID() == owned->PV->ViewID()) copy = t;
+  ASSERT_TRUE(owned && copy && copy->turretCollider && copy->rangeSprite);
+  ASSERT_TRUE(copy->turretCollider->isTrigger) << "carried, tanks drive through it";
+  owned->SetDown();
+  RunFor(0.5);
+  for (AllyTurret* t : {owned, copy}) {
+    SCOPED_TRACE(t == owned ? "the owner's" : "the host's copy");
+    EXPECT_FALSE(t->turretCollider->isTrigger);
+    EXPECT_EQ(t->range, 5);
+    EXPECT_EQ(t->rangeSprite->localScale(), Vec3(10, 10, 1));
+  }
 }
 
 }  // namespace zirh::test
