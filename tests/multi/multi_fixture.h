@@ -67,6 +67,12 @@ struct Machine {
       }
     return nullptr;
   }
+  // This machine's copy of a unit another machine holds: the one with the same view.
+  template <class T> T* CopyOf(const T& unit) {
+    for (T* t : FindAll<T>())
+      if (t->PV && unit.PV && t->PV->ViewID() == unit.PV->ViewID()) return t;
+    return nullptr;
+  }
   template <class T> std::vector<T*> FindAll() {
     std::vector<T*> out;
     for (GameObject* o : world->RootObjects())

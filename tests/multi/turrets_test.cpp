@@ -12,26 +12,32 @@
 
 namespace zirh::test {
 
-using TurretsTest = MultiFixture;
+// A host and a guest on Defend.
+struct TurretsTest : MultiFixture {
+  Machine* host = nullptr;
+  Machine* guest = nullptr;
+  void SetUp() override {
+    host = &Host("Oda", "SampleScene");
+    guest = &Guest("Misafir");
+    Step(3);
+    host->room().LoadLevel("Defend");
+    RunFor(1);
+  }
+  // A turret spawned over the room by `owner` in open ground, and its copy on `other`.
+  template <class T> std::pair<T*, T*> Spawned(Machine& owner, const char* name, Vec3 at, Machine& other) {
+    GameObject* spawned = owner.room().Instantiate(name, at, 0);
+    RunFor(0.5);
+    T* owned = spawned ? spawned->GetComponent<T>() : nullptr;
+    return {owned, owned ? other.CopyOf(*owned) : nullptr};
+  }
+};
 
 TEST_F(TurretsTest, TheHostsGunTurnsToAGuestWhoSeesItTurn) {
-  Machine& host = Host("Oda", "SampleScene");
-  Machine& guest = Guest("Misafir");
-  Step(3);
-  host.room().LoadLevel("Defend");
-  RunFor(1);
-  // A turret of the host's in open ground, facing up.
-  GameObject* spawned = host.room().Instantiate("Enemy Turret", {0, 36, 0}, 0);
-  ASSERT_NE(spawned, nullptr);
-  RunFor(0.5);
-  EnemyTurret* owned = spawned->GetComponent<EnemyTurret>();
-  EnemyTurret* copy = nullptr;
-  for (EnemyTurret* t : guest.FindAll<EnemyTurret>())
-    if (t->PV->ViewID() == owned->PV->ViewID()) copy = t;
+  auto [owned, copy] = Spawned<EnemyTurret>(*host, "Enemy Turret", {0, 36, 0}, *guest);  // facing up
   ASSERT_TRUE(owned && copy && owned->turret && copy->turret);
   const float start = copy->turret->rotation();
   // The guest drives up beside the turret, off its gun's line, and is seen.
-  auto* tank = guest.Find<PlayerController>(guest.room().localActor());
+  auto* tank = guest->Find<PlayerController>(guest->room().localActor());
   ASSERT_NE(tank, nullptr);
   tank->rb->SetPosition(owned->transform().position().xy() + Vec2{3, 2});
   RunFor(5);  // the gun has come round onto the tank
@@ -41,18 +47,7 @@ TEST_F(TurretsTest, TheHostsGunTurnsToAGuestWhoSeesItTurn) {
 }
 
 TEST_F(TurretsTest, ACarriedTurretSetDownIsSolidOnEveryMachine) {
-  Machine& host = Host("Oda", "SampleScene");
-  Machine& guest = Guest("Misafir");
-  Step(3);
-  host.room().LoadLevel("Defend");
-  RunFor(1);
-  GameObject* spawned = guest.room().Instantiate("Auto-Turret", {4, 36, 0}, 0);
-  ASSERT_NE(spawned, nullptr);
-  RunFor(0.5);
-  AllyTurret* owned = spawned->GetComponent<AllyTurret>();
-  AllyTurret* copy = nullptr;
-  for (AllyTurret* t : host.FindAll<AllyTurret>())
-    if (t->PV && t->PV->ViewID() == owned->PV->ViewID()) copy = t;
+  auto [owned, copy] = Spawned<AllyTurret>(*guest, "Auto-Turret", {4, 36, 0}, *host);
   ASSERT_TRUE(owned && copy && copy->turretCollider && copy->rangeSprite);
   ASSERT_TRUE(copy->turretCollider->isTrigger) << "carried, tanks drive through it";
   owned->SetDown();
