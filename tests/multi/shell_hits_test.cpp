@@ -320,6 +320,28 @@ TEST_P(ShellHitsTest, TheHostJudgesABlastsKillAsAShells) {
   EXPECT_EQ(rewards, killer == "Ayşe" ? 0 : 1) << killer;
 }
 
+// The host leaves with a hit asked of it, so no answer ever comes: the shooter pays and names
+// nothing, and its hidden shell goes after the wait instead of staying for good.
+TEST_P(ShellHitsTest, AHitNobodyJudgesPaysNothingAndItsShellGoes) {
+  Spawn(Kind::HostsEnemyTank);
+  traces.clear();
+  Fire(Munitions().front(), Kind::HostsEnemyTank, 1000);
+  host->room().LeaveRoom();
+  int shell = 0;
+  for (auto& e : traces[shooter])
+    if (e["event"] == "spawn" && e["template"] == "PlayerBullet") shell = e["view"].get<int>();
+  ASSERT_NE(shell, 0);
+  RunFor(zirh::Munition::kVerdictWait - 1);
+  int asked = 0;
+  for (auto& e : traces[shooter]) asked += e["event"] == "rpc" && e["name"] == "RPC_Hit";
+  EXPECT_EQ(asked, 1) << "the hit was asked of the host";
+  EXPECT_NE(shooter->room().Find(shell), nullptr) << "still waiting";
+  RunFor(2);
+  EXPECT_EQ(shooter->room().Find(shell), nullptr) << "gone after the wait";
+  EXPECT_EQ(Count(traces[shooter], "reward"), 0);
+  EXPECT_EQ(Count(traces[shooter], "killfeed"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, ShellHitsTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
 
