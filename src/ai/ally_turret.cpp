@@ -3,6 +3,7 @@
 
 #include "match/game_manager.h"
 #include "platform/net/network_view.h"
+#include "platform/net/room_service.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/scene/world.h"
 #include "platform/scene/type_builder.h"
@@ -28,6 +29,8 @@ void AllyTurret::SetDown() {
 }
 
 void AllyTurret::RPC_SetDown() {
+  // Only the machine that carries the turret sets it down.
+  if (PV && RoomService::Of(world()).rpcSender() != PV->OwnerActorNumber()) return;
   constexpr float kPlantedRange = 5;
   if (turretCollider) turretCollider->isTrigger = false;
   range = kPlantedRange;

@@ -106,4 +106,16 @@ TEST_F(TurretTest, DeathLeavesItsRemainsAndCountsOutOnce) {
   }
 }
 
+// Alone too, the turret its owner sets down is solid with its planted range.
+TEST_F(TurretTest, CarriedTurretSetDownIsSolidWithItsPlantedRange) {
+  Start();
+  auto& turret = static_cast<AllyTurret&>(Place("Auto-Turret"));
+  world->Frame(0.02f);
+  ASSERT_TRUE(turret.turretCollider);
+  EXPECT_TRUE(turret.turretCollider->isTrigger);
+  turret.SetDown();
+  EXPECT_FALSE(turret.turretCollider->isTrigger);
+  EXPECT_EQ(turret.range, 5);
+}
+
 }  // namespace zirh::test

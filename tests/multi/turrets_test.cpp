@@ -50,6 +50,9 @@ TEST_F(TurretsTest, ACarriedTurretSetDownIsSolidOnEveryMachine) {
   auto [owned, copy] = Spawned<AllyTurret>(*guest, "Auto-Turret", {4, 36, 0}, *host);
   ASSERT_TRUE(owned && copy && copy->turretCollider && copy->rangeSprite);
   ASSERT_TRUE(copy->turretCollider->isTrigger) << "carried, tanks drive through it";
+  copy->SetDown();  // only its owner's machine may
+  RunFor(0.5);
+  EXPECT_TRUE(owned->turretCollider->isTrigger && copy->turretCollider->isTrigger) << "another machine cannot set it down";
   owned->SetDown();
   RunFor(0.5);
   for (AllyTurret* t : {owned, copy}) {
