@@ -9,14 +9,21 @@
 namespace zirh::test {
 namespace shadow_test {
 
-TEST(ShadowTest, KeepsTheSameWorldOffsetWhileTheUnitTurnsAndMoves) {
-  World world(ProjectContent(), 1, "shadow");
-  world.log().echo = false;
+// A unit, its body and the shadow under the body, as the tank templates hold them.
+struct ShadowTest : ::testing::Test {
+  World world{ProjectContent(), 1, "shadow"};
   GameObject& unit = world.CreateObject("Unit");
   GameObject& body = world.CreateObject("Body", &unit.transform());
   GameObject& shade = world.CreateObject("Shadow", &body.transform());
-  shade.transform().SetLocalPosition({0.2f, -0.3f, 0.5f});
-  shade.AddComponent<Shadow>();
+  Shadow& Attach(Vec3 local) {
+    world.log().echo = false;
+    shade.transform().SetLocalPosition(local);
+    return shade.AddComponent<Shadow>();
+  }
+};
+
+TEST_F(ShadowTest, KeepsTheSameWorldOffsetWhileTheUnitTurnsAndMoves) {
+  Attach({0.2f, -0.3f, 0.5f});
   world.Frame(0.02f);
   for (float heading : {0.0f, 90.0f, 135.0f, 270.0f}) {
     unit.transform().SetPositionAndRotation({3, heading / 10, 1}, heading);
@@ -30,16 +37,10 @@ TEST(ShadowTest, KeepsTheSameWorldOffsetWhileTheUnitTurnsAndMoves) {
 }
 
 // A shadow at rest is left alone, so each change it must follow is one the skip could miss.
-TEST(ShadowTest, FollowsEveryChangeAfterStandingStill) {
-  World world(ProjectContent(), 1, "shadow");
-  world.log().echo = false;
-  GameObject& unit = world.CreateObject("Unit");
-  GameObject& body = world.CreateObject("Body", &unit.transform());
-  GameObject& shade = world.CreateObject("Shadow", &body.transform());
+TEST_F(ShadowTest, FollowsEveryChangeAfterStandingStill) {
   GameObject& other = world.CreateObject("Other");
   other.transform().SetPositionAndRotation({-5, 2, 0}, 30);
-  shade.transform().SetLocalPosition({0.2f, -0.3f, 0});
-  auto& shadow = shade.AddComponent<Shadow>();
+  Shadow& shadow = Attach({0.2f, -0.3f, 0});
   unit.transform().SetPositionAndRotation({1, 1, 0}, 40);
   world.Frame(0.02f);
   world.Frame(0.02f);  // at rest
