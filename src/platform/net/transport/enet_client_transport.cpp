@@ -21,11 +21,27 @@ EnetClientTransport::EnetClientTransport(int timeoutMs) : state_(std::make_uniqu
 
 EnetClientTransport::~EnetClientTransport() {
   if (state_->host == nullptr) return;
-  if (state_->peer != nullptr && state_->connected) {
-    // Tell the server at once instead of leaving it to time out.
-    enet_peer_disconnect_now(state_->peer, state_->closeCode);
-  }
+  if (state_->peer != nullptr && state_->connected) CloseBeforeDestroying();
   enet_host_destroy(state_->host);
+}
+
+// A game that ends tells the server at once instead of leaving it to time out (a host's room
+// would wait that long to pass). ENet's immediate close throws away what is still queued, sends
+// nothing for a peer already closing, and drops at the server what arrives beside it: so close
+// after the queued messages and serve the connection a moment until the server has both.
+void EnetClientTransport::CloseBeforeDestroying() {
+  if (!state_->closingByUs) enet_peer_disconnect_later(state_->peer, state_->closeCode);
+  const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
+  ENetEvent ev;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int got = enet_host_service(state_->host, &ev, 5);
+    if (got < 0) break;
+    if (got == 0) continue;
+    if (ev.type == ENET_EVENT_TYPE_DISCONNECT) return;  // ENet has let go of the peer
+    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+  }
+  // No answer in time: the bare close, which a server that still listens hears.
+  enet_peer_disconnect_now(state_->peer, state_->closeCode);
 }
 
 bool EnetClientTransport::Connect(const std::string& host, uint16_t port, std::string& error) {

@@ -1,6 +1,7 @@
 // A client's transport over ENet (UDP): channel 0 reliable ordered, channel 1 unreliable sequenced.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/net/transport/transport.h"
@@ -20,6 +21,10 @@ class EnetClientTransport final : public ClientTransport {
   void Flush() override;
 
  private:
+  // Longest a game's end waits for the server to take its close: two round trips on a slow line.
+  static constexpr std::chrono::milliseconds kCloseWait{500};
+  void CloseBeforeDestroying();
+
   struct State;
   std::unique_ptr<State> state_;
 };
