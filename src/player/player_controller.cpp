@@ -158,8 +158,9 @@ void PlayerController::SpawnBot() {
   if (bot.empty()) return;
   // Behind the tank's right side, out of the line of the first shots, which a bot placed ahead
   // took; and within its stop distance of the tank, so that its first order ("Beni takip et.")
-  // does not drive it into the tank it already stands by.
-  constexpr float kBotSide = 0.7f, kBotBack = 0.7f;
+  // does not drive it into the tank it already stands by. Far enough aside that its bar, which
+  // floats above it, lies off the tank's body and bars rather than across the tank's right track.
+  constexpr float kBotSide = 0.98f, kBotBack = 0.15f;
   const Transform& t = transform();
   Vec3 at = t.position() + t.right() * kBotSide - t.up() * kBotBack;
   GameObject* spawned = RoomService::Of(world()).Instantiate(std::string(bot), at, 0);
