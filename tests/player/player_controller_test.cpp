@@ -73,8 +73,8 @@ TEST_F(PlayerControllerTest, OwnedTankStartsFullWithNametagCameraAndBot) {
   EXPECT_TRUE(tank->myBot->GetComponent<AllyTank>()->isBot);
 }
 
-// The bot starts behind its tank's right side: the first volley, fired straight ahead or with a
-// turn either way as a player does to leave the base, passes it by.
+// The bot starts beside its tank's left side, a little behind: the first volley, fired straight
+// ahead or with a turn either way as a player does to leave the base, passes it by.
 TEST_F(PlayerControllerTest, TheFirstVolleysMissTheBotBesideTheTank) {
   struct Case {
     const char* map;
