@@ -133,10 +133,14 @@ int AiUnit::SortByDistance(const GameObject& a, const GameObject& b) const {
 }
 
 bool AiUnit::IsOwned() const {
-  // The view is on this unit's object, in its world: going through the unit's world saves
-  // loading the view's own header for it, on a check made every step by every unit.
+  const RoomService& rooms = RoomService::Of(world());
+  const uint64_t epoch = rooms.ownershipEpoch();
+  if (owned_.epoch == epoch && owned_.view.SameAs(PV)) return owned_.mine;
   const NetworkView* view = PV.get();
-  return view && RoomService::Of(world()).IsMine(*view);
+  // A view on another object may go while this unit stays: that answer is asked again each time.
+  const bool lastsAsLong = view && &view->gameObject() == &gameObject();
+  owned_ = {lastsAsLong ? epoch : Owned::kNever, PV, view && rooms.IsMine(*view)};
+  return owned_.mine;
 }
 
 GameObject* AiUnit::FirstTarget() const { return targets.empty() ? nullptr : targets.front().get(); }

@@ -43,6 +43,19 @@ class AiUnit : public Shooter {
   float rotateSpeed = 2.5f;
   Ref<NetworkView> PV;
 
+ private:
+  // IsOwned's last answer, good while the room service's ownership epoch and PV are as then:
+  // asked every step by every unit, it spares loading the view and its life token. Next to PV,
+  // which it is checked against.
+  struct Owned {
+    static constexpr uint64_t kNever = ~uint64_t{0};
+    uint64_t epoch = kNever;
+    Ref<NetworkView> view;
+    bool mine = false;
+  };
+  mutable Owned owned_;
+
+ public:
   // Repeats every 0.5 seconds for as long as the unit exists; started once by the owner's start-up.
   Sequence DetectTrigger();
   Sequence Reload();

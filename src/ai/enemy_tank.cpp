@@ -57,9 +57,10 @@ void EnemyTank::OnFirstFrame() {
   gameManager = Ref<GameManager>(GameManager::Instance(world()));
 }
 
+// The canvas is placed in the late pass on every copy, after this step's move: placing it here
+// too, before the physics step moves the tank, would only be undone by the late placement.
 void EnemyTank::FixedUpdate() {
   if (!IsOwned()) return;
-  FollowWithCanvas();
   DriveByFlags();
   if (GameObject* target = FirstTarget()) RotateTank(target->transform());
   if (!targets.empty()) return;

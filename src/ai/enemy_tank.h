@@ -33,6 +33,9 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
  public:
   Ref<GameObject> headlightParent;
   Ref<Transform> canvas;
+  // With the canvas, whose placement reads them every frame.
+  Vec3 canvasOffset;
+  Vec3 canvasOffset_;
   int placeMineTime = 100;
   int placeMineSpread = 50;
   bool canPlaceMine = true;
@@ -45,8 +48,6 @@ class EnemyTank : public AiTank, public DamageableUnit<EnemyTank> {
   float summonDelay = 0;
   bool canSummon = false;
   std::vector<Ref<Transform>> spawnPoints;
-  Vec3 canvasOffset;
-  Vec3 canvasOffset_;
   Ref<GameManager> gameManager;
   Vec3 oldTrackPos;
   int point = 0;  // the attacker route point the tank heads for

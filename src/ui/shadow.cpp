@@ -25,9 +25,15 @@ void Shadow::Prefetch(FrameHook) const {
 }
 
 void Shadow::LateUpdate() {
-  if (!myParent) return;
-  const Vec3 unit = myParent->position();
-  transform().SetPositionAndRotation({unit.x + offset.x, unit.y + offset.y, unit.z + offset.z}, myParent->rotation());
+  const Transform* unit = myParent.get();
+  if (!unit) return;
+  const uint64_t unitVersion = unit->version();
+  if (placed_.unit == unit && placed_.unitVersion == unitVersion && placed_.version == transform().version() &&
+      placed_.offset == offset)
+    return;
+  const Vec3 at = unit->position();
+  transform().SetPositionAndRotation({at.x + offset.x, at.y + offset.y, at.z + offset.z}, unit->rotation());
+  placed_ = {unit, unitVersion, transform().version(), offset};
 }
 
 }  // namespace zirh

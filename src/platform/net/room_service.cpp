@@ -267,7 +267,7 @@ GameObject* RoomService::Build(const std::string& templateName, int viewId, int 
     auto* view = root.GetComponent<NetworkView>();
     if (!view) return;
     view->viewId = viewId;
-    view->ownerActor = owner;
+    view->ownerActor = owner;  // before anything could ask about it: no ownership change
     view->instantiationData = data;
     view->templateName = templateName;
     // A copy moved by its owner's updates follows them; its own physics must not fight them.
@@ -347,10 +347,12 @@ NetworkView* RoomService::Find(int viewId) const {
   return v && !v->gameObject().pendingDestroy() ? v : nullptr;
 }
 
+// A view's owner never changes once it is registered; the owners set on registering move the
+// ownership epoch, for a unit that asked about its view before.
 void RoomService::Register(NetworkView& view) {
   if (view.viewId == 0) {
     view.viewId = numbering_->Next(localActor());
-    view.ownerActor = localActor();
+    SetOwner(view, localActor());
   }
   auto& slot = views_[view.viewId];
   if (slot && slot.get() != &view)
@@ -374,7 +376,7 @@ void RoomService::OnObjectsBuilt(std::span<GameObject* const> objects, bool from
         // objects kept from the previous scene (which every machine kept alike).
         while (views_.count(nextSceneViewId_)) ++nextSceneViewId_;
         view->viewId = nextSceneViewId_++;
-        view->ownerActor = 0;
+        SetOwner(*view, 0);
       }
       Register(*view);
     }
@@ -389,6 +391,24 @@ bool RoomService::IsMine(const NetworkView& view) const {
   if (!link().InRoom()) return true;
   if (view.ownerActor == 0) return link().IsHost();
   return view.ownerActor == link().Actor();
+}
+
+void RoomService::SetOwner(NetworkView& view, int owner) {
+  if (view.ownerActor == owner) return;
+  view.ownerActor = owner;
+  ++ownershipEpoch_;
+}
+
+uint64_t RoomService::ownershipEpoch() const {
+  // Read from the link on each call, so a change made anywhere (a call, an event, a new
+  // connection) is seen at once.
+  const RoomLink& l = link();
+  const LinkOwnership now{&l, l.InRoom(), l.IsHost(), l.Actor()};
+  if (now != ownershipSeen_) {
+    ownershipSeen_ = now;
+    ++ownershipEpoch_;
+  }
+  return ownershipEpoch_;
 }
 
 int RoomService::OwnerOf(const NetworkView& view) const {

@@ -3,6 +3,7 @@
 // zirh-server (ENet, or the in-memory transport in multi-machine tests); both are room links.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -82,6 +83,10 @@ class RoomService : public WorldSystem {
   // Used by NetworkView.
   void SendRpc(NetworkView& view, const std::string& wireName, RpcTarget target, Values args);
   bool IsMine(const NetworkView& view) const;
+  // Changes whenever what IsMine answers may have: the room, its host, this machine's actor, or a
+  // view's owner. A unit that asks every step about a view on its own object keeps its answer
+  // while this stands (the view lives as long as the unit).
+  uint64_t ownershipEpoch() const;
   int OwnerOf(const NetworkView& view) const;
   void Unregister(NetworkView& view);
 
@@ -110,6 +115,7 @@ class RoomService : public WorldSystem {
   template <class F> void Notify(F&& f);
   void Dispatch(NetworkView& view, const std::string& wireName, const Values& args, int sender);
   void Register(NetworkView& view);
+  void SetOwner(NetworkView& view, int owner);
   void TraceSpawn(const NetworkView& view, const GameObject& object);
   void TraceRemove(const NetworkView& view);
   GameObject* Build(const std::string& templateName, int viewId, int owner, Vec3 position, float rotation,
@@ -135,6 +141,16 @@ class RoomService : public WorldSystem {
   bool lobbyWanted_ = false;  // the player joined the lobby on this connection
   struct Sample;
   std::unordered_map<int, std::unique_ptr<Sample>> samples_;
+  // What IsMine read of the link when the epoch last moved; a change of it moves the epoch.
+  struct LinkOwnership {
+    const RoomLink* link = nullptr;
+    bool inRoom = false;
+    bool host = false;
+    int32_t actor = 0;
+    bool operator==(const LinkOwnership&) const = default;
+  };
+  mutable LinkOwnership ownershipSeen_;
+  mutable uint64_t ownershipEpoch_ = 0;
 };
 
 }  // namespace zirh

@@ -19,6 +19,14 @@ class Slider : public Selectable {
   Ref<RectTransform> fillRect;
   // Moved to the value's place.
   Ref<RectTransform> handleRect;
+
+ private:
+  // What the fill and the handle were last set to show, so that an unchanged value (a health bar
+  // between hits) leaves them untouched. Next to the value: the late pass reads them together.
+  float shownValue_ = -1;
+  Ref<RectTransform> shownFill_, shownHandle_;
+
+ public:
   WidgetEvent<float> onValueChanged;
 
   // Clamps (and rounds with wholeNumbers); runs onValueChanged when the value changes.
@@ -39,10 +47,6 @@ class Slider : public Selectable {
  private:
   float Clamp(float v) const;
   void UpdateVisuals();
-  // What the fill and the handle were last set to show, so that an unchanged value (a health bar
-  // between hits) leaves them untouched.
-  float shownValue_ = -1;
-  Ref<RectTransform> shownFill_, shownHandle_;
 };
 
 }  // namespace zirh

@@ -124,6 +124,22 @@ TEST_F(OfflineRoomTest, AnswersAtOnceAndNotifiesAtTheNextFrame) {
   EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"3 disconnected DisconnectByClientLogic"}));
 }
 
+// Units keep their IsMine answer while the epoch stands: it must move when the room does, and
+// stand through spawns, which every shot makes.
+TEST_F(OfflineRoomTest, OwnershipEpochMovesWithTheRoomAndStandsThroughSpawns) {
+  RoomService& r = room();
+  r.SetOfflineMode(true);
+  const uint64_t alone = r.ownershipEpoch();
+  ASSERT_TRUE(r.CreateRoom("Oda"));
+  const uint64_t inRoom = r.ownershipEpoch();
+  EXPECT_NE(inRoom, alone);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(Spawn(), 0);
+  Step();
+  EXPECT_EQ(r.ownershipEpoch(), inRoom);
+  ASSERT_TRUE(r.LeaveRoom());
+  EXPECT_NE(r.ownershipEpoch(), inRoom);
+}
+
 TEST_F(OfflineRoomTest, RequestsMadeWhileNotifiedAreAnsweredAtTheFrameAfter) {
   struct CreateOnConnect : RoomCallbacks {
     RoomService* room = nullptr;
