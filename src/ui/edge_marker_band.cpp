@@ -149,18 +149,28 @@ EdgeMarkerBand::Spot EdgeMarkerBand::Place(World& world, EnemyIndicator& marker,
   if (slot < 0) return {Placement::Hidden, unit};
   // Pointing through a control: at the nearest open place beside it.
   if (slot != through) at = PointAt(b, (static_cast<float>(slot) + 0.5f) * b.slotLength);
-  // The slots that may hold a marker within a marker's width: two each way, as near a corner a
-  // marker two slots along can be closer than the slots' length.
   const float distance2 = dx * dx + dy * dy;
   int evicted[5];
   int evictions = 0;
+  // Its own slot first: a nearer unit's marker there settles it at once.
+  const Claim& own = b.claims[slot];
+  if (own.marker) {
+    if (own.distance2 <= distance2) return {Placement::Hidden, unit};
+    evicted[evictions++] = slot;
+  }
+  // Then the slots that may hold a marker within a marker's width: two each way, as near a corner
+  // a marker two slots along can be closer than the slots' length.
   const int reach = std::min(2, (n - 1) / 2);
+  const float spacing2 = b.spacing * b.spacing;
   for (int off = -reach; off <= reach; ++off) {
-    const int i = (slot + off + n) % n;
+    if (off == 0) continue;
+    int i = slot + off;
+    if (i < 0) i += n;
+    else if (i >= n) i -= n;
     const Claim& c = b.claims[i];
     if (!c.marker) continue;
     const float ox = c.at.x - at.x, oy = c.at.y - at.y;
-    if (i != slot && ox * ox + oy * oy >= b.spacing * b.spacing) continue;
+    if (ox * ox + oy * oy >= spacing2) continue;
     if (c.distance2 <= distance2) return {Placement::Hidden, unit};
     evicted[evictions++] = i;
   }
