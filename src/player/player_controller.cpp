@@ -156,12 +156,14 @@ void PlayerController::SpawnBot() {
   if (!PV || !PV->IsMine() || !botIndicator || world().activeSceneName() == Scenes::Bushes) return;
   std::string_view bot = BotTemplateFor(currentTank);
   if (bot.empty()) return;
-  // Behind the tank's right side, out of the line of the first shots, which a bot placed ahead
-  // took; and within its stop distance of the tank, so that its first order ("Beni takip et.")
-  // does not drive it into the tank it already stands by.
-  constexpr float kBotSide = 0.7f, kBotBack = 0.7f;
+  // Beside the tank's left side and a little behind, out of the line of the first shots, which a
+  // bot placed ahead took, and out of the way of a tank that turns right to leave the base on War;
+  // within its stop distance of the tank, so that its first order ("Beni takip et.") does not
+  // drive it into the tank it already stands by; and far enough aside that its bar, which floats
+  // above it, lies off the tank's body and bars rather than across a track.
+  constexpr float kBotSide = 0.98f, kBotBack = 0.15f;
   const Transform& t = transform();
-  Vec3 at = t.position() + t.right() * kBotSide - t.up() * kBotBack;
+  Vec3 at = t.position() - t.right() * kBotSide - t.up() * kBotBack;
   GameObject* spawned = RoomService::Of(world()).Instantiate(std::string(bot), at, 0);
   myBot = Ref<GameObject>(spawned);
   if (!spawned) return;

@@ -6,22 +6,20 @@
 
 #include "ai/ally_turret.h"
 #include "ai/land.h"
+#include "combat/health_bar.h"
 #include "match/game_manager.h"
 #include "match/killfeed.h"
 #include "platform/input/input.h"
 #include "platform/net/room_service.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/collision_2d.h"
-#include "platform/render/sprite_renderer.h"
-#include "combat/health_bar.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/widgets/slider.h"
 #include "player/drop_controller.h"
 #include "player/gamepad.h"
 #include "player/player_controller.h"
-
-#include "ai/ally_turret.h"
 #include "ui/sound_manager.h"
 
 namespace zirh {

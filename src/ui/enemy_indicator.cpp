@@ -1,19 +1,17 @@
 // The unit marker.
 #include "ui/enemy_indicator.h"
 
-#include <algorithm>
-
-#include "platform/render/camera.h"
-#include "platform/render/drawables.h"
-#include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/type_builder.h"
 #include "platform/scene/world.h"
+#include "ui/edge_marker_band.h"
 
 namespace zirh {
 
 void EnemyIndicator::Describe(TypeBuilder<EnemyIndicator>& t) {
-  t.Field("keepOnScreen", &EnemyIndicator::keepOnScreen).Field("edgeMargin", &EnemyIndicator::edgeMargin);
+  t.Field("keepOnScreen", &EnemyIndicator::keepOnScreen)
+      .Field("edgeMargin", &EnemyIndicator::edgeMargin)
+      .Field("edgeSpacing", &EnemyIndicator::edgeSpacing);
 }
 ZIRH_REGISTER_COMPONENT(EnemyIndicator, Component)
 
@@ -25,13 +23,15 @@ void EnemyIndicator::OnFirstFrame() {
   transform().SetParent(nullptr);
   transform().SetLocalRotation(turn);
   transform().SetLocalScale(size);
-  marker_ = Ref<SpriteRenderer>(GetComponent<SpriteRenderer>());
+  marker_ = GetComponent<SpriteRenderer>();
+  // One that keeps on screen is drawn only where the band gives it a place.
+  if (keepOnScreen) ShowMarker(false);
 }
 
 void EnemyIndicator::Prefetch(FrameHook) const {
   transform().Prefetch();
   myTarget.Prefetch();
-  marker_.Prefetch();
+  __builtin_prefetch(marker_);
 }
 
 // Late, so the unit has made this frame's move and the camera followed its own tank.
@@ -41,27 +41,20 @@ void EnemyIndicator::LateUpdate() {
     return;
   }
   const Vec3 at = myTarget->position();
-  transform().SetPosition({at.x, at.y, transform().position().z});
-  if (keepOnScreen) ShowMarker(ClampToView());
+  const float z = transform().position().z;
+  if (!keepOnScreen) {
+    transform().SetPosition({at.x, at.y, z});
+    return;
+  }
+  const EdgeMarkerBand::Spot spot =
+      world().Service<EdgeMarkerBand>().Place(world(), *this, {at.x, at.y}, edgeMargin, edgeSpacing);
+  transform().SetPosition({spot.at.x, spot.at.y, z});
+  // A shown one is drawn by the band at the end of the frame, if no nearer unit's takes its place.
+  if (spot.placement != EdgeMarkerBand::Placement::Shown) ShowMarker(false);
 }
 
-bool EnemyIndicator::ClampToView() {
-  const Camera* view = nullptr;
-  for (const Camera* c : world().Service<Drawables>().cameras)
-    if (!view || c->depth >= view->depth) view = c;
-  if (!view) return false;
-  const Vec2 screen = Renderer::Of(world()).screenSize();
-  const float halfH = view->orthographicSize;
-  const float halfW = screen.y > 0 ? halfH * screen.x / screen.y : halfH;
-  const Vec3 eye = view->transform().position();
-  const Vec3 p = transform().position();
-  const float dx = p.x - eye.x, dy = p.y - eye.y;
-  if (std::abs(dx) <= halfW && std::abs(dy) <= halfH) return false;
-  // Along the line from the view's centre to the unit, onto the inset rectangle.
-  const float w = std::max(halfW - edgeMargin, 0.1f), h = std::max(halfH - edgeMargin, 0.1f);
-  const float k = std::min(w / std::max(std::abs(dx), 1e-4f), h / std::max(std::abs(dy), 1e-4f));
-  transform().SetPosition({eye.x + dx * k, eye.y + dy * k, p.z});
-  return true;
+void EnemyIndicator::OnDestroy() {
+  if (auto* band = world().FindService<EdgeMarkerBand>()) band->Forget(*this);
 }
 
 void EnemyIndicator::ShowMarker(bool shown) {

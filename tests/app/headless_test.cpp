@@ -35,9 +35,9 @@ TEST(HeadlessTest, WarTraceShowsManagerTankBotAndNametag) {
   EXPECT_EQ(spawns[2]["template"], "Ally-Bot-Blue");
   float x = spawns[1]["position"][0], y = spawns[1]["position"][1];
   EXPECT_TRUE(x >= -27.5f && x <= -18.5f && y >= -18 && y <= -13) << spawns[1].dump();
-  // The bot behind the tank's right side (the tank faces up at its spawn).
-  EXPECT_FLOAT_EQ(spawns[2]["position"][0].get<float>(), x + 0.7f);
-  EXPECT_FLOAT_EQ(spawns[2]["position"][1].get<float>(), y - 0.7f);
+  // The bot beside the tank's left side, a little behind (the tank faces up at its spawn).
+  EXPECT_FLOAT_EQ(spawns[2]["position"][0].get<float>(), x - 0.98f);
+  EXPECT_FLOAT_EQ(spawns[2]["position"][1].get<float>(), y - 0.15f);
   ASSERT_FALSE(nametag.is_null());
   EXPECT_EQ(nametag["args"][0], "Oyuncu");
   EXPECT_EQ(nametag["view"], spawns[1]["view"]);

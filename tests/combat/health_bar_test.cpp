@@ -1,12 +1,15 @@
 // The damage and heal pattern on owned copies and on copies owned elsewhere.
 #include "combat/health_bar.h"
 
+#include <cmath>
+
 #include "game/game_fixture.h"
 #include "platform/net/room_service.h"
 #include "platform/render/rect_transform.h"
 #include "platform/render/sprite_library.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/widgets/slider.h"
+#include "player/player_controller.h"
 
 namespace zirh::test {
 
@@ -76,6 +79,37 @@ TEST_F(GameFixture, EveryUnitsBarClearsItsBodyInAnyHeading) {
                             (rect->anchoredPosition.y - rect->sizeDelta.y / 2) * canvas.lossyScale().y;
     EXPECT_GT(barBottom, corner) << "the bar's lower edge against the body's farthest corner";
     world->Destroy(o);
+  }
+}
+
+// Every bar over a unit (the player's tank, its bot, ally and enemy tanks, turrets, the base)
+// stands upright above its own unit in every frame it is drawn, from the match's first frame and
+// again after the player's tank is respawned.
+TEST_F(GameFixture, EveryBarStandsUprightAboveItsUnitFromTheFirstFrame) {
+  for (const char* scene : {"War", "Defend", "BaseDefense", "Boss"}) {
+    SCOPED_TRACE(scene);
+    Start(scene);
+    for (int life = 0; life < 2; ++life) {
+      for (int frame = 0; frame < 50; ++frame) {
+        world->Frame(0.02f);
+        for (GameObject* unit : world->RootObjects()) {
+          if (unit->pendingDestroy()) continue;
+          for (HealthBar* bar : unit->GetComponentsInChildren<HealthBar>()) {
+            const Transform& canvas = *bar->transform().parent();
+            const Vec3 off = canvas.position() - unit->transform().position();
+            EXPECT_NEAR(std::remainder(canvas.rotation(), 360.0f), 0, 0.01f)
+                << unit->name << ", life " << life << ", frame " << frame;
+            EXPECT_NEAR(off.x, 0, 0.01f) << unit->name << ", life " << life << ", frame " << frame;
+            EXPECT_GT(off.y, 0.3f) << unit->name << ", life " << life << ", frame " << frame;
+          }
+        }
+      }
+      if (life == 0) {
+        for (GameObject* o : world->RootObjects())
+          if (auto* tank = o->GetComponent<PlayerController>()) tank->TakeDamage(tank->maxHealth + 1);
+        world->RunFor(10.0);
+      }
+    }
   }
 }
 

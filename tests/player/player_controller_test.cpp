@@ -6,12 +6,16 @@
 #include <cmath>
 
 #include "ai/ally_tank.h"
+#include "combat/health_bar.h"
 #include "game/game_fixture.h"
 #include "multi/multi_fixture.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
+#include "platform/render/rect_transform.h"
+#include "platform/render/sprite_library.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/widgets/input_field.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
@@ -69,8 +73,8 @@ TEST_F(PlayerControllerTest, OwnedTankStartsFullWithNametagCameraAndBot) {
   EXPECT_TRUE(tank->myBot->GetComponent<AllyTank>()->isBot);
 }
 
-// The bot starts behind its tank's right side: the first volley, fired straight ahead or with a
-// turn either way as a player does to leave the base, passes it by.
+// The bot starts beside its tank's left side, a little behind: the first volley, fired straight
+// ahead or with a turn either way as a player does to leave the base, passes it by.
 TEST_F(PlayerControllerTest, TheFirstVolleysMissTheBotBesideTheTank) {
   struct Case {
     const char* map;
@@ -97,6 +101,66 @@ TEST_F(PlayerControllerTest, TheFirstVolleysMissTheBotBesideTheTank) {
     ASSERT_TRUE(tank->myBot) << "the bot was shot down";
     EXPECT_FLOAT_EQ(bot->currentHealth, bot->maxHealth);
     EXPECT_GE(Launched().size(), 3u);
+  }
+}
+
+namespace player_controller_test {
+// A widget's rectangle on a world canvas, in world units: x, y its lower left corner.
+UiRect WorldRect(const GameObject& widget) {
+  const Transform& canvas = *widget.transform().parent();
+  const auto* rect = widget.GetComponent<RectTransform>();
+  const Vec3 scale = canvas.lossyScale();
+  const float w = rect->sizeDelta.x * scale.x, h = rect->sizeDelta.y * scale.y;
+  return {canvas.position().x + rect->anchoredPosition.x * scale.x - w / 2,
+          canvas.position().y + rect->anchoredPosition.y * scale.y - h / 2, w, h};
+}
+// The upright box around the tank's turned body.
+UiRect BodyBox(const PlayerController& tank) {
+  const GameObject& body = tank.transform().Find("Body")->gameObject();
+  static auto sprites = SpriteLibrary::ForContent(ZIRH_SOURCE_DIR "/content");
+  const SpritePicture* picture = sprites->Find(body.GetComponent<SpriteRenderer>()->sprite.name);
+  const Vec3 scale = body.transform().lossyScale();
+  const float turn = body.transform().rotation() / 57.29578f;
+  const float hw = picture->size.x * scale.x / 2, hh = picture->size.y * scale.y / 2;
+  const float w = std::abs(std::cos(turn)) * hw + std::abs(std::sin(turn)) * hh;
+  const float h = std::abs(std::sin(turn)) * hw + std::abs(std::cos(turn)) * hh;
+  const Vec3 at = body.transform().position();
+  return {at.x - w, at.y - h, 2 * w, 2 * h};
+}
+// Overlapping by more than a picture's soft edge.
+bool Overlap(const UiRect& a, const UiRect& b) {
+  constexpr float e = 0.02f;
+  return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
+}
+}  // namespace player_controller_test
+
+// The bot starts by its tank's side with its bar off the tank's body and its bars, from the
+// first frame it is drawn, at the match's start and after a respawn.
+TEST_F(PlayerControllerTest, TheBotsBarLiesOffItsTanksBodyAndBars) {
+  using namespace player_controller_test;
+  for (const char* map : {"War", "Defend", "Boss", "BaseDefense"}) {
+    SCOPED_TRACE(map);
+    Start(map);
+    for (int life = 0; life < 2; ++life) {
+      int watched = 0;
+      for (int frame = 0; frame < 60; ++frame) {
+        world->Frame(0.02f);
+        PlayerController* tank = Tank();
+        if (!tank || !tank->myBot || !tank->healthBar) continue;
+        const HealthBar* bar = tank->myBot->GetComponentInChildren<HealthBar>();
+        ASSERT_NE(bar, nullptr);
+        const UiRect botBar = WorldRect(bar->gameObject());
+        EXPECT_FALSE(Overlap(botBar, BodyBox(*tank))) << "life " << life << ", frame " << frame;
+        EXPECT_FALSE(Overlap(botBar, WorldRect(tank->healthBar->gameObject()))) << "life " << life << ", frame " << frame;
+        EXPECT_FALSE(Overlap(botBar, WorldRect(tank->reloadBar->gameObject()))) << "life " << life << ", frame " << frame;
+        ++watched;
+      }
+      EXPECT_GT(watched, 50) << "life " << life;
+      if (life == 0) {
+        Tank()->TakeDamage(Tank()->maxHealth + 1);
+        world->RunFor(10.0);
+      }
+    }
   }
 }
 

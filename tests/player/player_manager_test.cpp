@@ -68,9 +68,10 @@ TEST_F(PlayerSpawnTest, MapLoadSpawnsManagerTankBotAndNametagInOrder) {
   EXPECT_EQ(order[3], "Ally-Bot-Blue");
   auto tank = Spawns("Tank-Blue")[0]["position"];
   auto bot = Spawns("Ally-Bot-Blue")[0]["position"];
-  // Behind the tank's right side, which faces up at its spawn.
-  EXPECT_FLOAT_EQ(bot[0].get<float>(), tank[0].get<float>() + 0.7f);
-  EXPECT_FLOAT_EQ(bot[1].get<float>(), tank[1].get<float>() - 0.7f);
+  // Beside the tank's left side, which faces up at its spawn, a little behind, far enough aside
+  // that its bar clears the tank.
+  EXPECT_FLOAT_EQ(bot[0].get<float>(), tank[0].get<float>() - 0.98f);
+  EXPECT_FLOAT_EQ(bot[1].get<float>(), tank[1].get<float>() - 0.15f);
   EXPECT_GE(tank[0].get<float>(), -27.5f);
   EXPECT_LE(tank[1].get<float>(), -13);
   EXPECT_TRUE(gm()->inGame);

@@ -1,11 +1,16 @@
 // The unit marker: it leaves its unit's hierarchy, follows its position, goes with it, and one
-// that keeps on screen waits at the view's edge while its unit is out of sight.
+// that keeps on screen waits at the view's edge while its unit is out of sight, off the screen's
+// controls and off other markers.
 #include "ui/enemy_indicator.h"
 
 #include "game/game_fixture.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/render/canvas.h"
+#include "platform/render/rect_transform.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/image.h"
 
 namespace zirh::test {
 namespace enemy_indicator_test {
@@ -72,6 +77,104 @@ TEST_F(EnemyIndicatorTest, OffScreenUnitIsShownAtTheViewsEdgeAndAVisibleOneIsNot
     EXPECT_NEAR(at().x, c.marker.x, 0.02f) << c.unit.x << "," << c.unit.y;
     EXPECT_NEAR(at().y, c.marker.y, 0.02f) << c.unit.x << "," << c.unit.y;
   }
+}
+
+// Several units, each with a marker that keeps on screen, seen by a view 17.8 by 10 units about
+// (10, 0) on a 16:9 screen.
+struct EdgeMarkersTest : ::testing::Test {
+  World world{ProjectContent(), 1, "markers"};
+  std::vector<GameObject*> units, markers;
+
+  void SetUp() override {
+    world.log().echo = false;
+    Renderer::Of(world).SetScreenSize({1280, 720});
+    GameObject& eye = world.CreateObject("Eye");
+    eye.transform().SetPosition({10, 0, -10});
+    eye.AddComponent<Camera>().orthographicSize = 5;
+  }
+  void Add(Vec3 at) {
+    GameObject& unit = world.CreateObject("Unit");
+    unit.transform().SetPosition(at);
+    GameObject& marker = world.CreateObject("Marker", &unit.transform());
+    marker.AddComponent<SpriteRenderer>().sprite.name = "EnemyMarker";
+    marker.AddComponent<EnemyIndicator>().keepOnScreen = true;
+    units.push_back(&unit);
+    markers.push_back(&marker);
+  }
+  // A control on the screen canvas, by its anchor and place in 1280x720 pixels.
+  void Control(Vec2 anchor, Vec2 place, Vec2 size) {
+    GameObject& canvas = world.CreateObject("Hud");
+    canvas.AddComponent<Canvas>();
+    GameObject& button = world.CreateObject("Button", &canvas.transform());
+    auto& rect = button.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = anchor;
+    rect.anchoredPosition = place;
+    rect.sizeDelta = size;
+    button.AddComponent<Image>();
+    button.AddComponent<Button>();
+  }
+  bool drawn(size_t i) const { return markers[i]->GetComponent<SpriteRenderer>()->enabled(); }
+  Vec3 at(size_t i) const { return markers[i]->transform().position(); }
+  std::vector<size_t> Drawn() const {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < markers.size(); ++i)
+      if (drawn(i)) out.push_back(i);
+    return out;
+  }
+};
+
+// Units lying in about one direction: the nearest one's marker stands for them all, where the
+// nearest alone would have put it; it hands over when that unit is gone.
+TEST_F(EdgeMarkersTest, TheNearestOfUnitsInOneDirectionStandsForTheRest) {
+  Add({60, 0.4f, 0});
+  Add({40, 0, 0});
+  Add({50, -0.3f, 0});
+  Add({-30, 0, 0});  // the other way
+  world.Frame(0.02f);
+  world.Frame(0.02f);
+  EXPECT_EQ(Drawn(), (std::vector<size_t>{1, 3}));
+  EXPECT_NEAR(at(1).x, 18.29f, 0.02f);
+  EXPECT_NEAR(at(1).y, 0, 0.02f);
+  world.Destroy(units[1]);
+  world.Frame(0.02f);
+  world.Frame(0.02f);
+  EXPECT_TRUE(drawn(2)) << "the next nearest takes over";
+  EXPECT_FALSE(drawn(0));
+}
+
+// However many units lie around the view, the markers drawn never lie on one another, and every
+// side of the view that has units beyond it shows one.
+TEST_F(EdgeMarkersTest, DrawnMarkersNeverOverlap) {
+  Random random(7);
+  for (int i = 0; i < 300; ++i) {
+    const float angle = random.Range(0.0f, 6.2832f), distance = random.Range(12.0f, 80.0f);
+    Add({10 + std::cos(angle) * distance, std::sin(angle) * distance, 0});
+  }
+  world.Frame(0.02f);
+  world.Frame(0.02f);
+  const std::vector<size_t> shown = Drawn();
+  EXPECT_GT(shown.size(), 20u);
+  for (size_t a = 0; a < shown.size(); ++a)
+    for (size_t b = a + 1; b < shown.size(); ++b)
+      EXPECT_GE(Distance(at(shown[a]), at(shown[b])), 0.6f - 1e-3f) << shown[a] << " and " << shown[b];
+}
+
+// A control at the edge (the fire button, the pad): a unit beyond it is shown beside it, on the
+// same edge, never under it.
+TEST_F(EdgeMarkersTest, AMarkerStandsBesideAControlNotUnderIt) {
+  Control({1, 0.5f}, {-60, 0}, {100, 100});  // x 1170..1270, y 310..410 px: x 17.4..18.8, y -0.7..0.7
+  Control({0, 0}, {170, 170}, {300, 300});   // a pad in the lower left: x 1.1..5.3, y -5..-0.8
+  Add({40, 0, 0});
+  Add({-20, -20, 0});
+  world.Frame(0.02f);
+  world.Frame(0.02f);
+  ASSERT_TRUE(drawn(0));
+  EXPECT_NEAR(at(0).x, 18.29f, 0.02f) << "on the right edge still";
+  EXPECT_GT(std::abs(at(0).y), 0.7f + 0.3f) << "clear of the button by half a marker";
+  EXPECT_LT(std::abs(at(0).y), 2.5f) << "and beside it";
+  ASSERT_TRUE(drawn(1));
+  const bool clearOfPad = at(1).x > 5.3f + 0.3f || at(1).y > -0.8f + 0.3f;
+  EXPECT_TRUE(clearOfPad) << at(1).x << "," << at(1).y;
 }
 
 }  // namespace enemy_indicator_test
