@@ -27,7 +27,6 @@ constexpr float kBackdropShare = 0.25f;
 bool EdgeMarkerBand::NewFrame(World& world, int64_t frame) {
   frame_ = frame;
   toShow_ = true;
-  keepClear_.clear();
   const Camera* view = nullptr;
   auto& drawables = world.Service<Drawables>();
   for (const Camera* c : drawables.cameras)
@@ -35,11 +34,24 @@ bool EdgeMarkerBand::NewFrame(World& world, int64_t frame) {
   hasView_ = view != nullptr;
   if (!view) return false;
   const Vec2 screen = Renderer::Of(world).screenSize();
+  const float halfW = halfW_, halfH = halfH_;
   halfH_ = view->orthographicSize;
   halfW_ = screen.y > 0 ? halfH_ * screen.x / screen.y : halfH_;
   const Vec3 eye = view->transform().position();
   eye_ = {eye.x, eye.y};
-  if (screen.x <= 0 || screen.y <= 0) return true;
+  keepClearNow_.clear();
+  if (screen.x > 0 && screen.y > 0) FindControls(world, screen);
+  // The canvases' rectangles, flags and colours are plain fields that nothing reports changing,
+  // so the walk above is what tells a still screen; it spares cutting the slots again.
+  if (layout_ == 0 || halfW != halfW_ || halfH != halfH_ || keepClearNow_ != keepClear_) {
+    keepClear_.swap(keepClearNow_);
+    ++layout_;
+  }
+  return true;
+}
+
+void EdgeMarkerBand::FindControls(World& world, Vec2 screen) {
+  auto& drawables = world.Service<Drawables>();
   // Screen pixels to world units about the eye (y up).
   const float unit = 2 * halfH_ / screen.y;
   for (Canvas* canvas : drawables.canvases) {
@@ -55,29 +67,33 @@ bool EdgeMarkerBand::NewFrame(World& world, int64_t frame) {
       if (!(control && control->enabled()) && !(panel && panel->enabled() && panel->color.a > kSeenAlpha)) continue;
       const ScreenRect r = toScreen.ToScreen(node.rect);
       if (r.w <= 0 || r.h <= 0 || r.w * r.h > kBackdropShare * screen.x * screen.y) continue;
-      keepClear_.push_back({(r.x - screen.x / 2) * unit, (screen.y / 2 - r.y - r.h) * unit,
-                            (r.x + r.w - screen.x / 2) * unit, (screen.y / 2 - r.y) * unit});
+      keepClearNow_.push_back({(r.x - screen.x / 2) * unit, (screen.y / 2 - r.y - r.h) * unit,
+                               (r.x + r.w - screen.x / 2) * unit, (screen.y / 2 - r.y) * unit});
     }
   }
-  return true;
 }
 
 EdgeMarkerBand::Band& EdgeMarkerBand::BandFor(float margin, float spacing) {
   spacing = std::max(spacing, 0.05f);
   for (Band& b : bands_)
     if (b.margin == margin && b.spacing == spacing) {
-      if (b.builtFrame != frame_) Build(b);
+      if (b.layout != layout_) Build(b);
+      if (b.frame != frame_) {
+        b.frame = frame_;
+        std::fill(b.claims.begin(), b.claims.end(), Claim{});
+      }
       return b;
     }
   Band& b = bands_.emplace_back();
   b.margin = margin;
   b.spacing = spacing;
   Build(b);
+  b.frame = frame_;
   return b;
 }
 
 void EdgeMarkerBand::Build(Band& b) const {
-  b.builtFrame = frame_;
+  b.layout = layout_;
   b.w = std::max(halfW_ - b.margin, 0.1f);
   b.h = std::max(halfH_ - b.margin, 0.1f);
   b.perimeter = 4 * (b.w + b.h);
@@ -184,7 +200,7 @@ void EdgeMarkerBand::EndFrame() {
   toShow_ = false;
   shownNow_.clear();
   for (const Band& b : bands_)
-    if (b.builtFrame == frame_)
+    if (b.frame == frame_)
       for (const Claim& c : b.claims)
         if (c.marker) shownNow_.push_back(c.marker);
   std::sort(shownNow_.begin(), shownNow_.end());
@@ -199,7 +215,7 @@ void EdgeMarkerBand::Forget(const EnemyIndicator& marker) {
   std::erase(shown_, &marker);
   if (!toShow_) return;  // this frame's places are shown and no longer read
   for (Band& b : bands_)
-    if (b.builtFrame == frame_)
+    if (b.frame == frame_)
       for (Claim& c : b.claims)
         if (c.marker == &marker) c = {};
 }

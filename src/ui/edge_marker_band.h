@@ -38,6 +38,7 @@ class EdgeMarkerBand : public WorldSystem {
  private:
   struct Rect {
     float x0, y0, x1, y1;
+    bool operator==(const Rect&) const = default;
   };
   struct Claim {
     EnemyIndicator* marker = nullptr;
@@ -47,7 +48,8 @@ class EdgeMarkerBand : public WorldSystem {
   // One inset rectangle, cut into slots at least a marker apart, for one margin and spacing.
   struct Band {
     float margin = 0, spacing = 0;
-    int64_t builtFrame = -1;
+    uint64_t layout = 0;  // the screen's layout its slots were cut for (0: none yet)
+    int64_t frame = -1;   // the frame its claims are for
     float w = 0, h = 0, perimeter = 0, slotLength = 0, perSlot = 0;
     std::vector<int> nearestOpen;  // per slot: itself when open, else the nearest open one, or -1
     std::vector<Claim> claims;     // per slot: the marker shown in it this frame
@@ -57,6 +59,8 @@ class EdgeMarkerBand : public WorldSystem {
     return frame == frame_ ? hasView_ : NewFrame(world, frame);
   }
   bool NewFrame(World& world, int64_t frame);
+  // The screen canvases' controls and panels, into keepClearNow_.
+  void FindControls(World& world, Vec2 screen);
   Band& BandFor(float margin, float spacing);
   void Build(Band& band) const;
   // Between a point on the band's rectangle (relative to the eye) and its distance along it.
@@ -68,7 +72,10 @@ class EdgeMarkerBand : public WorldSystem {
   bool hasView_ = false;
   Vec2 eye_;
   float halfW_ = 0, halfH_ = 0;
-  std::vector<Rect> keepClear_;
+  // The view's size and the controls to keep clear of, about the eye; the slots cut for them stand
+  // while a frame finds the same, so a still screen is not cut again each frame.
+  std::vector<Rect> keepClear_, keepClearNow_;
+  uint64_t layout_ = 0;
   std::vector<Band> bands_;
   std::vector<EnemyIndicator*> shown_, shownNow_;  // drawn since the last frame, and from this one
 };

@@ -102,7 +102,7 @@ struct EdgeMarkersTest : ::testing::Test {
     markers.push_back(&marker);
   }
   // A control on the screen canvas, by its anchor and place in 1280x720 pixels.
-  void Control(Vec2 anchor, Vec2 place, Vec2 size) {
+  RectTransform& Control(Vec2 anchor, Vec2 place, Vec2 size) {
     GameObject& canvas = world.CreateObject("Hud");
     canvas.AddComponent<Canvas>();
     GameObject& button = world.CreateObject("Button", &canvas.transform());
@@ -112,6 +112,7 @@ struct EdgeMarkersTest : ::testing::Test {
     rect.sizeDelta = size;
     button.AddComponent<Image>();
     button.AddComponent<Button>();
+    return rect;
   }
   bool drawn(size_t i) const { return markers[i]->GetComponent<SpriteRenderer>()->enabled(); }
   Vec3 at(size_t i) const { return markers[i]->transform().position(); }
@@ -175,6 +176,32 @@ TEST_F(EdgeMarkersTest, AMarkerStandsBesideAControlNotUnderIt) {
   ASSERT_TRUE(drawn(1));
   const bool clearOfPad = at(1).x > 5.3f + 0.3f || at(1).y > -0.8f + 0.3f;
   EXPECT_TRUE(clearOfPad) << at(1).x << "," << at(1).y;
+}
+
+// The slots cut for one screen stand only while it is the same: a control that comes, moves or
+// goes, and a new screen size, move the markers in the next frame.
+TEST_F(EdgeMarkersTest, MarkersFollowTheScreenAsItChanges) {
+  Add({40, 0, 0});
+  world.Frame(0.02f);
+  world.Frame(0.02f);
+  ASSERT_TRUE(drawn(0));
+  EXPECT_NEAR(at(0).y, 0, 0.35f) << "on the line to its unit";
+  RectTransform& button = Control({1, 0.5f}, {-60, 0}, {100, 100});
+  world.Frame(0.02f);
+  EXPECT_GT(std::abs(at(0).y), 1.0f) << "a control that came: beside it";
+  button.anchoredPosition = {-60, 250};  // y 560..660 px: far above the line
+  world.Frame(0.02f);
+  EXPECT_NEAR(at(0).y, 0, 0.35f) << "the control moved away";
+  button.anchoredPosition = {-60, 0};
+  world.Frame(0.02f);
+  EXPECT_GT(std::abs(at(0).y), 1.0f) << "and back";
+  button.gameObject().GetComponent<Button>()->SetEnabled(false);
+  button.gameObject().GetComponent<Image>()->color.a = 0;
+  world.Frame(0.02f);
+  EXPECT_NEAR(at(0).y, 0, 0.35f) << "a control no longer there";
+  Renderer::Of(world).SetScreenSize({1440, 720});  // 20 by 10 units
+  world.Frame(0.02f);
+  EXPECT_NEAR(at(0).x, 10 + 10 - 0.6f, 0.02f) << "a wider screen: at its edge";
 }
 
 }  // namespace enemy_indicator_test
