@@ -15,6 +15,7 @@ void AllyTurret::Describe(TypeBuilder<AllyTurret>& t) {
   t.Field("canvas", &AllyTurret::canvas)
       .Field("rangeSprite", &AllyTurret::rangeSprite)
       .Field("turretCollider", &AllyTurret::turretCollider)
+      .Field("carried", &AllyTurret::carried)
       .Rpc("RPC_SetDown", &AllyTurret::RPC_SetDown);
 }
 ZIRH_REGISTER_COMPONENT(AllyTurret, Turret)
@@ -32,6 +33,7 @@ void AllyTurret::RPC_SetDown() {
   // Only the machine that carries the turret sets it down.
   if (PV && RoomService::Of(world()).rpcSender() != PV->OwnerActorNumber()) return;
   constexpr float kPlantedRange = 5;
+  carried = false;
   if (turretCollider) turretCollider->isTrigger = false;
   range = kPlantedRange;
   if (rangeTrigger) rangeTrigger->SetRadius(kPlantedRange);
@@ -40,6 +42,12 @@ void AllyTurret::RPC_SetDown() {
     canvas->SetLocalScale({0.01f, 0.01f, 1});
     canvas->SetPositionAndRotation(transform().position() + Vec3{0, 0.5f, 0}, 0);
   }
+}
+
+// Carried, the bar would turn with the tank and lie across it or over its bars: on every copy it
+// rides upright under the tank, which the turret stands on, until the turret is set down.
+void AllyTurret::LateUpdate() {
+  if (carried && canvas) canvas->SetPositionAndRotation(transform().position() + Vec3{0, -0.9f, 0}, 0);
 }
 
 std::string_view AllyTurret::ShotTemplate(BulletType kind) const {

@@ -287,11 +287,8 @@ Sequence PlayerController::StopTurretDrop(Ref<GameObject> /*turret: the one carr
 
 void PlayerController::FollowCarriedTurret() {
   if (!isUsingAutoTurret || !drop || randomDrop != DropKinds::AutoTurret) return;
+  // The turret keeps its own bar upright under the tank (AllyTurret), on every copy.
   drop->transform().SetPositionAndRotation(transform().position(), transform().rotation());
-  // The turret's own bar would turn with the tank and lie over the tank's bars: it rides
-  // upright under the tank until the turret is planted.
-  if (auto* turret = drop->GetComponent<AllyTurret>(); turret && turret->canvas)
-    turret->canvas->SetPositionAndRotation(transform().position() + Vec3{0, -0.9f, 0}, 0);
 }
 
 void PlayerController::SetTurretDown() {

@@ -1,5 +1,7 @@
 // The player's tank and what it touches: health pick-ups and mines (once each, removed through the
 // machine allowed to), bushes, drop crates and their timed weapons and vehicles.
+#include <cmath>
+
 #include "ai/ally_turret.h"
 #include "ai/land.h"
 #include "combat/health_bar.h"
@@ -326,6 +328,44 @@ TEST_F(PickupsRoomTest, GuestsPickUpsAreRemovedThroughTheRoomHost) {
   EXPECT_FLOAT_EQ(tank->currentHealth, 10 - 5 - 3 + 1) << "one mine, one heal";
   const int tankId = tank->PV->ViewID();
   EXPECT_FLOAT_EQ(host->room().Find(tankId)->GetComponent<PlayerController>()->currentHealth, 3);
+}
+
+// A guest's carried turret as both machines draw it: its bar rides upright under the tank on every
+// copy, not turned with the tank across its body or its bars.
+TEST_F(PickupsRoomTest, ACarriedTurretsBarRidesUprightUnderItsTankOnEveryMachine) {
+  auto* tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
+  tank->drops = {"Auto Turret"};
+  tank->dropCount = 1;
+  for (float& t : tank->dropTimes) t = 5;
+  Step(3);
+  const int tankId = tank->PV->ViewID();
+  guest->room().Instantiate("Drop", {0, 21.2f, 0}, 0);
+  tank->y = 1;
+  int turretId = 0;
+  for (int i = 0; i < 40 && !turretId; ++i) {
+    Step(1);
+    if (tank->drop) turretId = tank->drop->GetComponent<NetworkView>()->ViewID();
+  }
+  ASSERT_NE(turretId, 0) << "no turret";
+  tank->y = 0;
+  tank->x = 1;  // turned a quarter round or so, then on
+  RunFor(0.4);
+  tank->x = 0;
+  tank->y = 1;
+  RunFor(0.3);
+  tank->y = 0;
+  Step(5);
+  ASSERT_GT(std::abs(std::remainder(tank->transform().rotation(), 360.0f)), 30) << "the tank turned";
+  for (Machine* m : {host, guest}) {
+    SCOPED_TRACE(m->world->name());
+    const Vec3 at = m->room().Find(tankId)->transform().position();
+    auto* turret = m->room().Find(turretId)->GetComponent<AllyTurret>();
+    ASSERT_TRUE(turret && turret->canvas);
+    const Vec3 bar = turret->canvas->position();
+    EXPECT_NEAR(bar.x, at.x, 0.1f);
+    EXPECT_NEAR(bar.y, at.y - 0.9f, 0.1f);
+    EXPECT_NEAR(std::remainder(turret->canvas->rotation(), 360.0f), 0, 0.5f) << "upright";
+  }
 }
 
 // A guest's ride as both machines draw it: the vehicle carries the player's name and time bar and
