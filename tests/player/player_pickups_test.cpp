@@ -310,13 +310,32 @@ TEST_F(DropEndButtonTest, ShownOnlyWhilePressingItEndsTheDrop) {
 }
 
 // A guest's tank on the host's mine and health pick-up: the host removes them for every machine.
-struct PickupsRoomTest : HostAndGuestFixture {};
+struct PickupsRoomTest : HostAndGuestFixture {
+  PlayerController* tank = nullptr;
+  // A guest's tank driven onto a crate that gives `kind` for `seconds`: the drop's view id, or 0.
+  int GuestTakesDrop(const char* kind, float seconds) {
+    tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
+    tank->drops = {kind};
+    tank->dropCount = 1;
+    for (float& t : tank->dropTimes) t = seconds;
+    Step(3);
+    guest->room().Instantiate("Drop", {0, 21.2f, 0}, 0);
+    tank->y = 1;
+    int dropId = 0;
+    for (int i = 0; i < 40 && !dropId; ++i) {
+      Step(1);
+      if (tank->drop) dropId = tank->drop->GetComponent<NetworkView>()->ViewID();
+    }
+    tank->y = 0;
+    return dropId;
+  }
+};
 
 TEST_F(PickupsRoomTest, GuestsPickUpsAreRemovedThroughTheRoomHost) {
   const int mine = host->room().Instantiate("Mine", {0, 0.3f, 0}, 0)->GetComponent<NetworkView>()->ViewID();
   const int health = host->room().Instantiate("Health", {0, -0.3f, 0}, 0)->GetComponent<NetworkView>()->ViewID();
   Step(3);
-  auto* tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
+  tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
   Step(3);
   tank->TakeDamage(5);
   tank->transform().SetPosition({0, 0, 0});
@@ -333,21 +352,9 @@ TEST_F(PickupsRoomTest, GuestsPickUpsAreRemovedThroughTheRoomHost) {
 // A guest's carried turret as both machines draw it: its bar rides upright under the tank on every
 // copy, not turned with the tank across its body or its bars.
 TEST_F(PickupsRoomTest, ACarriedTurretsBarRidesUprightUnderItsTankOnEveryMachine) {
-  auto* tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
-  tank->drops = {"Auto Turret"};
-  tank->dropCount = 1;
-  for (float& t : tank->dropTimes) t = 5;
-  Step(3);
-  const int tankId = tank->PV->ViewID();
-  guest->room().Instantiate("Drop", {0, 21.2f, 0}, 0);
-  tank->y = 1;
-  int turretId = 0;
-  for (int i = 0; i < 40 && !turretId; ++i) {
-    Step(1);
-    if (tank->drop) turretId = tank->drop->GetComponent<NetworkView>()->ViewID();
-  }
+  const int turretId = GuestTakesDrop("Auto Turret", 5);
   ASSERT_NE(turretId, 0) << "no turret";
-  tank->y = 0;
+  const int tankId = tank->PV->ViewID();
   tank->x = 1;  // turned a quarter round or so, then on
   RunFor(0.4);
   tank->x = 0;
@@ -371,21 +378,9 @@ TEST_F(PickupsRoomTest, ACarriedTurretsBarRidesUprightUnderItsTankOnEveryMachine
 // A guest's ride as both machines draw it: the vehicle carries the player's name and time bar and
 // the parked tank shows none of its own until the vehicle is gone, so the two never stack.
 TEST_F(PickupsRoomTest, RidersTankHidesItsNameAndBarsOnEveryMachineWhileItsVehicleFlies) {
-  auto* tank = guest->room().Instantiate("Tank-Blue", {0, 20, 0}, 0)->GetComponent<PlayerController>();
-  tank->drops = {"Space Ship"};
-  tank->dropCount = 1;
-  for (float& t : tank->dropTimes) t = 1;
-  Step(3);
-  const int tankId = tank->PV->ViewID();
-  guest->room().Instantiate("Drop", {0, 21.2f, 0}, 0);
-  tank->y = 1;
-  int vehicleId = 0;
-  for (int i = 0; i < 40 && !vehicleId; ++i) {
-    Step(1);
-    if (tank->drop) vehicleId = tank->drop->GetComponent<NetworkView>()->ViewID();
-  }
+  const int vehicleId = GuestTakesDrop("Space Ship", 1);
   ASSERT_NE(vehicleId, 0) << "no ride";
-  tank->y = 0;
+  const int tankId = tank->PV->ViewID();
   Step(5);
   for (Machine* m : {host, guest}) {
     SCOPED_TRACE(m->world->name());
